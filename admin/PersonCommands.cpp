@@ -3,6 +3,7 @@
 #include "admin/uDepartements.h"
 #include "admin/uEmployeeDialog.h"
 #include "admin/uNewMediaID.h"
+#include "db/AuditTrail.h"
 #include "db/DbError.h"
 #include "db/NamedQuery.h"
 #include "db/PinCode.h"
@@ -75,11 +76,12 @@ void PersonCommands::reread(NamedQuery *query)
     }
 }
 
-bool PersonCommands::runStatement(const QString &sql)
+bool PersonCommands::runStatement(const QString &sql, const std::function<void(const QSqlDatabase &)> &record)
 {
     TdmGZ &gz = m_browser.dataGZ();
     try {
         gz.connMain->transaction([&] {
+            record(gz.connMain->database());
             gz.qAction->setText(sql);
             gz.qAction->execute();
         });
@@ -112,8 +114,11 @@ void PersonCommands::deletePerson()
     NamedQuery *persons = m_browser.dataMain().qPersons;
     const QString id = persons->asString(QStringLiteral("ID"));
     // Only the person row goes: the person's links and media-ID assignments stay.
-    if (runStatement(QStringLiteral("DELETE FROM zaposleni where idzaposlenog = '") + escaped(id)
-                     + QStringLiteral("'")))
+    if (runStatement(QStringLiteral("DELETE FROM zaposleni where idzaposlenog = '") + escaped(id) + QStringLiteral("'"),
+                     [&](const QSqlDatabase &db) {
+                         AuditTrail::recordDeletion(db, QStringLiteral("Zaposleni"),
+                                                    {{QStringLiteral("IDZaposlenog"), id}});
+                     }))
         reread(persons);
 }
 
@@ -137,7 +142,13 @@ void PersonCommands::deleteMediaID()
     const QString mediaID = media->isActive() && media->currentRow() >= 0 ? media->asString(QStringLiteral("IDNo"))
                                                                          : QString();
     if (!runStatement(QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = '") + escaped(personID)
-                      + QStringLiteral("' and idNO = '") + escaped(mediaID) + QStringLiteral("'")))
+                          + QStringLiteral("' and idNO = '") + escaped(mediaID) + QStringLiteral("'"),
+                      [&](const QSqlDatabase &db) {
+                          AuditTrail::recordDeletion(db, QStringLiteral("Zaposleni_IDMemorija"),
+                                                     {{QStringLiteral("IDZaposlenog"), personID},
+                                                      {QStringLiteral("IDNo"), mediaID}},
+                                                     AuditTrail::Action::Unlink);
+                      }))
         return;
     // A failed rebuild is not reported: the assignment is gone either way.
     SavePinCode(m_browser.dataGZ(), personID, pin, false, true);

@@ -8,6 +8,7 @@ class CommandTable;
 class MainBrowser;
 class NamedQuery;
 class QDialog;
+class QSqlDatabase;
 class TfrmDepartements;
 class TfrmEditEmployee;
 class TfrmNewEmployee;
@@ -42,9 +43,10 @@ private:
     // The master list does not redraw while a person dialog is open.
     void runPersonDialog(QDialog *dialog);
     bool hasFocusedPerson() const;
-    // Runs one statement on TdmGZ's action query in a transaction of its own; false,
-    // after an error box with the database's text, when the database refused it.
-    bool runStatement(const QString &sql);
+    // Runs one statement on TdmGZ's action query in a transaction of its own, with its
+    // record on the audit trail (made first, by record); false, after an error box with
+    // the database's text, when the database refused either.
+    bool runStatement(const QString &sql, const std::function<void(const QSqlDatabase &)> &record);
     void reread(NamedQuery *query);
 
     MainBrowser &m_browser;

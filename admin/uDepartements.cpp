@@ -1,6 +1,7 @@
 #include "admin/uDepartements.h"
 
 #include "admin/uDepartementDialog.h"
+#include "db/AuditTrail.h"
 #include "db/DbError.h"
 #include "db/NamedQuery.h"
 #include "db/NamedQueryModel.h"
@@ -103,6 +104,8 @@ void TfrmDepartements::btnDeleteClick()
     NamedQuery &qAction = *m_browser.dataGZ().qAction;
     try {
         m_browser.dataGZ().connMain->transaction([&] {
+            AuditTrail::recordDeletion(m_browser.dataGZ().connMain->database(), QStringLiteral("Sektor"),
+                                       {{QStringLiteral("IDSektora"), id}});
             qAction.setText(QStringLiteral("delete from Sektor where IDSektora = '") + SqlText::escaped(id)
                             + QStringLiteral("'"));
             qAction.execute();

@@ -1,5 +1,6 @@
 #include "db/PinCode.h"
 
+#include "db/AuditTrail.h"
 #include "db/DbConnection.h"
 #include "db/uDMGZ.h"
 #include "base/iButton.h"
@@ -50,6 +51,10 @@ int SavePinCode(TdmGZ &dmGZ, const QString &personID, const QString &pin, bool s
     try {
         dmGZ.connMain->transaction([&] {
             if (savePin) {
+                // Saved with the person it is already on record; only a PIN changed here is new.
+                AuditTrail::recordChange(dmGZ.connMain->database(), QStringLiteral("Zaposleni"),
+                                         {{QStringLiteral("IDZaposlenog"), personID}},
+                                         {{QStringLiteral("PinKod"), pin}});
                 qAction.setText(QStringLiteral("UPDATE Zaposleni SET PinKod = :PinKod WHERE IDZaposlenog = :IDZaposlenog"));
                 qAction.setParameter(QStringLiteral("PinKod"), pin.isNull() ? QStringLiteral("") : pin);
                 qAction.setParameter(QStringLiteral("IDZaposlenog"), personID);

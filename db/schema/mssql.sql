@@ -232,3 +232,30 @@ BEGIN
     RETURN 0;
 END
 GO
+
+-- Every change an operator makes, with the values before and after it. Written in the
+-- transaction of the change itself; the program only ever inserts and reads rows here.
+-- The time is the server's clock.
+CREATE TABLE tblDorvDnevnikIzmena (
+    ID       INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    Vreme    DATETIME2 NOT NULL DEFAULT SYSDATETIME(),
+    Racunar  NVARCHAR(100) NULL,
+    Korisnik NVARCHAR(100) NULL,
+    Tabela   NVARCHAR(50) NULL,
+    Kljuc    NVARCHAR(200) NULL,
+    Akcija   NVARCHAR(30) NULL,
+    Pre      NVARCHAR(MAX) NULL,
+    Posle    NVARCHAR(MAX) NULL
+);
+GO
+CREATE INDEX ixDnevnikIzmenaVreme ON tblDorvDnevnikIzmena (Vreme);
+CREATE INDEX ixDnevnikIzmenaKljuc ON tblDorvDnevnikIzmena (Kljuc);
+GO
+-- Operators may read the record and add to it, never change or remove it (a denial
+-- outweighs any wider right the role may be given).
+IF DATABASE_PRINCIPAL_ID(N'DorvalenOperater') IS NOT NULL
+BEGIN
+    GRANT SELECT, INSERT ON tblDorvDnevnikIzmena TO DorvalenOperater;
+    DENY UPDATE, DELETE ON tblDorvDnevnikIzmena TO DorvalenOperater;
+END
+GO
