@@ -2,6 +2,7 @@
 // and prints the SQL Server script.
 
 #include "db/Schema.h"
+#include "tools/DbToolImport.h"
 #include "db/schema/DemoData.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ int usage(const char *problem)
     if (problem)
         std::fprintf(stderr, "dorvalen-db: %s\n", problem);
     std::fputs(kUsage, problem ? stderr : stdout);
+    std::fputs(kImportUsage, problem ? stderr : stdout);
     return problem ? 2 : 0;
 }
 
@@ -113,6 +115,8 @@ int main(int argc, char **argv)
         return usage(nullptr);
     if (command == QLatin1String("create"))
         return create(args);
+    if (command == QLatin1String("import"))
+        return importCommand(args);
     if (command == QLatin1String("mssql-script")) {
         if (!args.isEmpty())
             return usage("mssql-script takes no arguments");
