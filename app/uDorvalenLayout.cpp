@@ -125,6 +125,9 @@ void TfrmDorvalen::buildMenus()
     Aktivnost2 = commandAction(activities, QStringLiteral("Aktivnost2"), QStringLiteral("Izbriši osobu"));
     activities->addSeparator();
     Upisiukontrolere1 = commandAction(activities, QStringLiteral("Upisiukontrolere1"), QStringLiteral("Upiši u kontrolere"));
+    activities->addSeparator();
+    commandAction(activities, QStringLiteral("UvozizCSV1"), QStringLiteral("Uvoz iz CSV"));
+    commandAction(activities, QStringLiteral("Dnevnikizmena1"), QStringLiteral("Dnevnik izmena"));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Pomoć"));
     Oprogramu1 = commandAction(help, QStringLiteral("Oprogramu1"), QStringLiteral("O programu"));

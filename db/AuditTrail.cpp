@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -121,7 +122,8 @@ QString osUser()
         if (!user.isEmpty())
             return user;
     }
-    return QString();
+    // A service or cron job may run without them; the home folder is the user's own.
+    return QDir::home().dirName();
 }
 
 void write(const QSqlDatabase &db, const Entry &entry)

@@ -17,18 +17,34 @@ Script &script()
     return s;
 }
 
+QString scripted(const QString &caption)
+{
+    Script &s = script();
+    if (s.fileNames.isEmpty())
+        qFatal("FileChooser: no scripted file name for \"%s\"", qPrintable(caption));
+    return s.fileNames.dequeue();
+}
+
 } // namespace
 
 QString FileChooser::openImageFile(QWidget *parent, const QString &caption)
 {
-    Script &s = script();
-    if (s.on) {
-        if (s.fileNames.isEmpty())
-            qFatal("FileChooser: no scripted file name for \"%s\"", qPrintable(caption));
-        return s.fileNames.dequeue();
-    }
-    return QFileDialog::getOpenFileName(parent, caption, QString(),
-                                        QStringLiteral("JPEG Image File (*.jpg);;BMP Image File (*.bmp)"));
+    return openFile(parent, caption, QStringLiteral("JPEG Image File (*.jpg);;BMP Image File (*.bmp)"));
+}
+
+QString FileChooser::openFile(QWidget *parent, const QString &caption, const QString &filter)
+{
+    if (script().on)
+        return scripted(caption);
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString FileChooser::saveFile(QWidget *parent, const QString &caption, const QString &suggestedName,
+                              const QString &filter)
+{
+    if (script().on)
+        return scripted(caption);
+    return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
 }
 
 void FileChooser::setScripted(bool scripted)
