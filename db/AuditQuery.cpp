@@ -28,17 +28,20 @@ QString where(const SqlDialect &dialect, const Filter &f)
     if (!f.action.isEmpty())
         conditions.append(QStringLiteral("d.Akcija = :Akcija"));
     if (!f.record.isEmpty()) {
-        // The key itself, or one part of a key of two ("P1 / G1"), or a person of that
-        // name (a person's ID leads every key about them), or the values of the row.
-        const QString personKey = dialect.concat({QStringLiteral("z.IDZaposlenog"), QStringLiteral("' / %'")});
+        // The key itself, or one part of a key of two ("P1 / G1"), or the values of the
+        // row; or a person of that name, whose ID leads every key about them. The
+        // persons are looked up once, not for every record.
+        const bool lite = dialect.kind() == SqlDialect::Sqlite;
+        const QString keyHead = lite ? QStringLiteral("substr(d.Kljuc, 1, instr(d.Kljuc || ' / ', ' / ') - 1) COLLATE NOCASE")
+                                     : QStringLiteral("LEFT(d.Kljuc, CHARINDEX(' / ', d.Kljuc + ' / ') - 1)");
         const QString fullName = dialect.concat({QStringLiteral("z.Prezime"), QStringLiteral("' '"), QStringLiteral("z.Ime")});
         const QString nameFirst = dialect.concat({QStringLiteral("z.Ime"), QStringLiteral("' '"), QStringLiteral("z.Prezime")});
         conditions.append(
             QStringLiteral("(d.Kljuc = :Zapis OR d.Kljuc LIKE :ZapisPrvi ESCAPE '\\' OR d.Kljuc LIKE :ZapisDrugi ESCAPE '\\'"
                            " OR d.Pre LIKE :ZapisTekst ESCAPE '\\' OR d.Posle LIKE :ZapisTekst2 ESCAPE '\\'"
-                           " OR EXISTS (SELECT 1 FROM Zaposleni z WHERE (%1 LIKE :Ime1 ESCAPE '\\' OR %2 LIKE :Ime2 ESCAPE '\\')"
-                           " AND (d.Kljuc = z.IDZaposlenog OR d.Kljuc LIKE %3)))")
-                .arg(fullName, nameFirst, personKey));
+                           " OR %1 IN (SELECT z.IDZaposlenog FROM Zaposleni z"
+                           " WHERE %2 LIKE :Ime1 ESCAPE '\\' OR %3 LIKE :Ime2 ESCAPE '\\'))")
+                .arg(keyHead, fullName, nameFirst));
     }
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }

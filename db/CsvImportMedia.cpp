@@ -158,6 +158,7 @@ int commitMedia(TdmGZ &gz, const Plan &plan)
             || !update.prepare(QStringLiteral("UPDATE Zaposleni_IDMemorija SET DatumDodeljivanja = ? "
                                               "WHERE IDZaposlenog = ? AND IDNo = ?")))
             throw DbError(insert.lastError().text() + update.lastError().text());
+        QHash<QString, QString> pins;
         for (const Row &row : plan.rows) {
             const QStringList &v = row.values;
             const QDateTime when = QDateTime::fromString(v[Date], kStoredDate);
@@ -186,10 +187,11 @@ int commitMedia(TdmGZ &gz, const Plan &plan)
             if (!statement->exec())
                 throw DbError(lineText(row.line) + QStringLiteral(": ") + statement->lastError().text());
             ++written;
-            // The person's PIN-bearing media ID follows the new assignment, as after the
-            // media-ID dialog; a failure there is not the assignment's.
-            SavePinCode(gz, v[Person], persons.value(v[Person].toLower()).pin, false, true);
+            pins.insert(v[Person], persons.value(v[Person].toLower()).pin);
         }
+        // The persons' PIN-bearing media IDs follow the new assignments, as after the
+        // media-ID dialog; one that cannot be rebuilt is not the assignment's failure.
+        RebuildPinBearingMediaIDs(db, pins);
     });
     return written;
 }

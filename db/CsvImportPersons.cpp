@@ -185,6 +185,8 @@ int commitPersons(TdmGZ &gz, const Plan &plan)
         QSqlQuery update = prepared(db, QStringLiteral("UPDATE Zaposleni SET Prezime = ?, Ime = ?, IDSektora = ?%1 "
                                                        "WHERE IDZaposlenog = ?")
                                             .arg(plan.hasPin ? QStringLiteral(", PinKod = ?") : QString()));
+        QHash<QString, QString> newPins;
+        QHash<QString, int> lineOf;
         for (const Row &row : plan.rows) {
             const QStringList &v = row.values;
             const AuditTrail::Fields key = {{QStringLiteral("IDZaposlenog"), v[Id]}};
@@ -206,13 +208,19 @@ int commitPersons(TdmGZ &gz, const Plan &plan)
                 continue;
             }
             ++written;
-            // A person's new PIN goes into the PIN-bearing form of the media ID, as the
-            // person dialog does it.
             const bool pinChanged = plan.hasPin && (row.verdict == Verdict::New ? !v[Pin].isEmpty()
                                                                                  : v[Pin] != stored.value(v[Id].toLower()).pin);
-            if (pinChanged && SavePinCode(gz, v[Id], v[Pin], false, true) != PinSaved)
-                throw DbError(QStringLiteral("%1: the PIN-bearing media ID cannot be rebuilt").arg(lineText(row.line)));
+            if (pinChanged) {
+                newPins.insert(v[Id], v[Pin]);
+                lineOf.insert(v[Id], row.line);
+            }
         }
+        // A person's new PIN goes into the PIN-bearing form of the media ID, as the
+        // person dialog does it; one that cannot take it refuses the whole import.
+        const QStringList skipped = RebuildPinBearingMediaIDs(db, newPins);
+        if (!skipped.isEmpty())
+            throw DbError(QStringLiteral("%1: the PIN-bearing media ID cannot be rebuilt")
+                              .arg(lineText(lineOf.value(skipped.first()))));
     });
     return written;
 }
