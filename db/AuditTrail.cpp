@@ -1,5 +1,6 @@
 #include "db/AuditTrail.h"
 
+#include "db/DbConnection.h"
 #include "db/DbError.h"
 
 #include <QDateTime>
@@ -235,6 +236,20 @@ void recordChange(const QSqlDatabase &db, const QString &table, const Fields &ke
 void recordDeletion(const QSqlDatabase &db, const QString &table, const Fields &key, const Fields &before)
 {
     write(db, {table, keyText(key), Action::Delete, describe(before), QString()});
+}
+
+void recordControllerWrite(DbConnection &connection, const QStringList &controllers, int slots, const QString &outcome)
+{
+    // The key names the controllers while it fits its column; the list itself is always
+    // in the values.
+    const QString all = controllers.join(QStringLiteral(", "));
+    const QString key = all.size() <= 200 ? all : QStringLiteral("%1 kontrolera").arg(controllers.size());
+    connection.transaction([&] {
+        write(connection.database(),
+              {QStringLiteral("tblDorvKontroleri"), key, Action::ControllerWrite, QString(),
+               describe({{QStringLiteral("Kontroleri"), all}, {QStringLiteral("Slotova"), slots},
+                         {QStringLiteral("Ishod"), outcome}})});
+    });
 }
 
 } // namespace AuditTrail

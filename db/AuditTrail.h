@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class DbConnection;
+
 // The record of every change an operator makes: one row of tblDorvDnevnikIzmena per
 // change, with the workstation, the operating-system user, the table and key, the
 // action and the values before and after. A row is written on the connection of the
@@ -73,5 +75,10 @@ void recordDeletion(const QSqlDatabase &db, const QString &table, const Fields &
 void recordChange(const QSqlDatabase &db, const QString &table, const Fields &key, const Fields &before,
                   const Fields &after);
 void recordDeletion(const QSqlDatabase &db, const QString &table, const Fields &key, const Fields &before);
+
+// A write into the controllers: which ones, how many slots, how it ended. It changes no
+// row of the database, so it is recorded in a transaction of its own on connection.
+void recordControllerWrite(DbConnection &connection, const QStringList &controllers, int slots,
+                           const QString &outcome);
 
 } // namespace AuditTrail
