@@ -3,6 +3,7 @@
 
 #include "db/Schema.h"
 #include "db/schema/DemoData.h"
+#include "base/Version.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,6 +112,10 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("--help") || command == QLatin1String("-h"))
         return usage(nullptr);
+    if (command == QLatin1String("--version")) {
+        std::printf("dorvalen-db %s\n", DORVALEN_VERSION);
+        return 0;
+    }
     if (command == QLatin1String("create"))
         return create(args);
     if (command == QLatin1String("mssql-script")) {
