@@ -47,7 +47,7 @@ QStringList actionTexts(const QMenu *menu)
     QStringList texts;
     for (const QAction *action : menu->actions())
         if (!action->isSeparator())
-            texts << action->text();
+            texts << action->text().section(u'\t', 0, 0); // without the shortcut
     return texts;
 }
 
@@ -120,12 +120,12 @@ private slots:
         QFETCH(MenuFactory, makeMenu);
         QFETCH(QStringList, expected);
         QWidget *owner = nullptr;
-        std::unique_ptr<QMenu> menu(makeMenu(owner));
+        QMenu *menu = makeMenu(owner); // a child of its text field
         std::unique_ptr<QWidget> ownerGuard(owner);
-        QCOMPARE(actionTexts(menu.get()), expected);
+        QCOMPARE(actionTexts(menu), expected);
         if (QByteArray(QTest::currentDataTag()) == "text box") {
             menu->adjustSize();
-            grabWhenAsked(menu.get(), QStringLiteral("text-box-menu"));
+            grabWhenAsked(menu, QStringLiteral("text-box-menu"));
         }
     }
 
