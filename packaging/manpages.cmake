@@ -16,11 +16,12 @@ set(man_dir ${CMAKE_CURRENT_BINARY_DIR}/man)
 set(man_pages)
 foreach(program dorvalen dorvalen-ctl dorvalen-db link71sim)
   set(page ${man_dir}/${program}.1)
-  # The programs of a sanitizer build must not fail on a leak report of their own start-up.
+  # The pages keep the Serbian letters of the help texts (UTF-8), and the programs of a
+  # sanitizer build must not fail on a leak report of their own start-up.
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-            ${DORVALEN_HELP2MAN} --no-info --section=1 --name=${dorvalen_man_${program}}
+            ${DORVALEN_HELP2MAN} --no-info --locale=C.UTF-8 --section=1 --name=${dorvalen_man_${program}}
             --output=${page} $<TARGET_FILE:${program}>
     COMMAND gzip -9nf ${page}
     DEPENDS ${program}

@@ -102,14 +102,14 @@ login=$(QT_QPA_PLATFORM=offscreen DORVALEN_QUIT_AT_LOGIN=1 timeout 120 "$root/us
   || fail "dorvalen did not end by itself at the login window (exit $?): $(cat "$scratch/gui.log")"
 [[ $login == "login window: Prijava" ]] || fail "dorvalen printed '$login' instead of the login window"
 
-# The manual pages are real pages made from each program's help.
+# The manual pages are real pages made from each program's --help and --version.
 for program in dorvalen dorvalen-ctl dorvalen-db link71sim; do
-  page=$root/usr/share/man/man1/$program.1.gz
-  zcat "$page" | grep -q '^\.TH' || fail "$program.1.gz is no manual page"
-  zcat "$page" | grep -q -- 'version' || fail "$program.1.gz does not mention --version"
+  page=$(zcat "$root/usr/share/man/man1/$program.1.gz")
+  grep -q "^\.TH .*$version" <<<"$page" || fail "$program.1.gz has no title line with the version"
 done
-zcat "$root/usr/share/man/man1/dorvalen-ctl.1.gz" | grep -q 'only.*differences' \
-  || fail "dorvalen-ctl.1.gz lacks the options of --help"
+ctl_page=$(zcat "$root/usr/share/man/man1/dorvalen-ctl.1.gz")
+grep -q 'only.*differences' <<<"$ctl_page" || fail "dorvalen-ctl.1.gz lacks the options of --help"
+grep -q 'podešavanja' <<<"$ctl_page" || fail "dorvalen-ctl.1.gz lost the Serbian letters of --help"
 
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/dorvalen.desktop" || fail "desktop entry is not valid"
