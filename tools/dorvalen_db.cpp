@@ -27,7 +27,9 @@ const char kUsage[] =
     "      a zone of its own with the persons spread over them). An existing FILE is\n"
     "      refused unless --force.\n"
     "  dorvalen-db mssql-script\n"
-    "      Prints the SQL Server script (tables, views, procedure).\n";
+    "      Prints the SQL Server script (tables, views, procedure).\n"
+    "  dorvalen-db --version\n"
+    "      Prints the version.\n";
 
 int usage(const char *problem)
 {
