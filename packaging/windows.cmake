@@ -30,6 +30,8 @@ include(InstallRequiredSystemLibraries)
 # Microsoft's "ODBC Driver 18 (or 17) for SQL Server"; without either the program falls
 # back on the old "SQL Server" driver of Windows, so the installer only advises installing it.
 set(CPACK_GENERATOR NSIS)
+# Only here: the Debian packages take the first line of their own descriptions instead.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dorvalen - administracija sistema kontrole pristupa")
 set(CPACK_NSIS_PACKAGE_NAME "Dorvalen")
 set(CPACK_NSIS_DISPLAY_NAME "Dorvalen ${PROJECT_VERSION}")
 set(CPACK_NSIS_MUI_ICON "${DORVALEN_ICO}")

@@ -54,7 +54,15 @@ check_depends "$main_deb" libqt6sql6-sqlite libqt6sql6-odbc tdsodbc qt6-qpa-plug
 check_field "$sim_deb" Package dorvalen-sim
 check_field "$sim_deb" Version "$version"
 check_depends "$sim_deb" libqt6network6 libqt6core6
-field "$main_deb" Description | grep -q "kontrole pristupa" || fail "dorvalen: no description"
+# Each package's summary line is its own, and the long description does not repeat it.
+check_summary() { # deb expected-summary
+  local description
+  description=$(field "$1" Description)
+  [[ $(head -n1 <<<"$description") == "$2" ]] || fail "$(basename "$1"): summary is '$(head -n1 <<<"$description")'"
+  [[ $(sed -n 2p <<<"$description") != " $2" ]] || fail "$(basename "$1"): the description repeats its summary"
+}
+check_summary "$main_deb" "Dorvalen - administracija sistema kontrole pristupa"
+check_summary "$sim_deb" "Link71 simulator za Dorvalen"
 
 # File lists: what each package must hold, and nothing of the other one.
 contents() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'; }
