@@ -1,4 +1,5 @@
 #include "tests/admin/CatalogueFixture.h"
+#include "admin/uZones.h"
 
 // New, edit, delete, required fields and duplicate keys in all four catalogues; groups and
 // zones on their own queries; the main window after they close; every window once as a picture.
@@ -47,7 +48,9 @@ private slots:
             MessageBoxes::setNextAnswer(true);
             click(window, "btnDelete");
             QCOMPARE(m_db->rows(c.rowsSql), before);
-            expectShown({{Kind::Question, c.deleteQuestion}, {Kind::Question, c.deleteQuestion}});
+            // The question names the record: its name, or its ID where it has none.
+            const QString named = c.deleteQuestion + "\n„" + (c.table == "tblDorvVremenskiIntervali" ? "N'2" : nameOf(1)) + "“?";
+            expectShown({{Kind::Question, named}, {Kind::Question, named}});
             click(window, "btnClose");
         });
         // The list's query is open only while its window is shown.
@@ -184,9 +187,11 @@ private slots:
                               grid->visualRect(grid->model()->index(z1, 1)).center());
             QCOMPARE(grid->selectedQueryRows().size(), 2);
             QCOMPARE(focusedKey(window), QStringLiteral("Z1"));
+            const QString name = m_db->scalar("SELECT Naziv FROM tblDorvZone WHERE IDZone = 'Z1'").toString();
             MessageBoxes::setNextAnswer(true);
             click(window, "btnDelete");
-            expectShown({{Kind::Question, "Jeste li sigurni da želite da izbrišete odabranu zonu?"}});
+            expectShown({{Kind::Question, "Jeste li sigurni da želite da izbrišete odabranu zonu?\n„" + name + "“?\n"
+                                              + zoneAccessPointLinksText(1)}});
         });
         QCOMPARE(m_db->rows("SELECT IDZone FROM tblDorvZone ORDER BY 1"), QStringList({"X1", "X2", "Z2"}));
     }
