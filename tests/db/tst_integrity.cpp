@@ -189,8 +189,9 @@ private slots:
         QCOMPARE(rowCount(db, "tblDorvOsobe_Grupe"), 1);
         db.exec("DROP TRIGGER keepPersonLinks");
 
-        // Contact 1 goes with its controller, then its access-point link with it.
-        QCOMPARE(OrphanLinks::remove(db.db()), 8);
+        // Contact 1 and then its access-point link, the two zone links of access point A,
+        // group G's two links and person 1001's zone link.
+        QCOMPARE(OrphanLinks::remove(db.db()), 7);
         for (const OrphanLinks::Found &f : OrphanLinks::find(db.db()))
             QVERIFY2(f.rows.isEmpty(), qPrintable(f.rule.table + "." + f.rule.column));
         QCOMPARE(db.rows("SELECT ID, IDZaposlenog FROM tblDorvOsobe_Zone"), QStringList({"2|1003"}));
