@@ -3,6 +3,7 @@
 #include "db/OrphanLinks.h"
 #include "tests/support/TempDatabase.h"
 
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -196,6 +197,32 @@ private slots:
             QVERIFY2(f.rows.isEmpty(), qPrintable(f.rule.table + "." + f.rule.column));
         QCOMPARE(db.rows("SELECT ID, IDZaposlenog FROM tblDorvOsobe_Zone"), QStringList({"2|1003"}));
         QCOMPARE(rowCount(db, "Zaposleni_IDMemorija"), 3);
+    }
+
+    // The database tool: a list per link table, removal on request, a missing file refused.
+    void toolListsAndRemovesOrphans()
+    {
+        TempDatabase db;
+        fillRegister(db);
+        db.exec("DELETE FROM tblDorvGrupe");
+        const auto run = [](const QStringList &args, QByteArray *out = nullptr) {
+            QProcess p;
+            p.start(QStringLiteral(DORVALEN_DB_TOOL), QStringList{"orphans"} + args);
+            p.waitForFinished(60000);
+            if (out)
+                *out = p.readAllStandardOutput() + p.readAllStandardError();
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        QByteArray out;
+        QCOMPARE(run({db.fileName()}, &out), 0);
+        QVERIFY2(out.contains("tblDorvGrupe_Zone.IDGrupe -> tblDorvGrupe: 1\n    ID = 1: IDGrupe = 'G'\n"), out.constData());
+        QVERIFY2(out.contains("\n2 orphaned links\n"), out.constData());
+        QCOMPARE(rowCount(db, "tblDorvOsobe_Grupe"), 1);
+        QCOMPARE(run({"--connection", "Provider=SQLite;Data Source=" + db.fileName(), "--remove"}, &out), 0);
+        QVERIFY2(out.contains("Removed 2 orphaned links"), out.constData());
+        QCOMPARE(rowCount(db, "tblDorvOsobe_Grupe"), 0);
+        QCOMPARE(run({db.fileName() + ".missing"}, &out), 1);
+        QCOMPARE(run({}, &out), 2);
     }
 
     // Media IDs sort without regard to case, as on SQL Server: a key typed in lower case
