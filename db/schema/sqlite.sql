@@ -180,7 +180,6 @@ SELECT DISTINCT k.idkontrolera,
        CASE f.Oblik WHEN 0 THEN a.IDNo ELSE a.IDNoSaPinKodom END COLLATE NOCASE,
        k.MerodavnaTabela
 FROM tblDorvKontakti k
-JOIN tblDorvKontroleri c ON c.IDKontrolera = k.idkontrolera
 JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
 JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa
 JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa
@@ -206,7 +205,6 @@ JOIN (SELECT 0 AS Oblik UNION ALL SELECT 1) f
 CREATE VIEW viewDorvZoneKontrolera (idkontrolera, status, IDZone) AS
 SELECT DISTINCT k.idkontrolera, k.MerodavnaTabela, zt.IDZone
 FROM tblDorvKontakti k
-JOIN tblDorvKontroleri c ON c.IDKontrolera = k.idkontrolera
 JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
 JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa
 JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa;
