@@ -4,6 +4,7 @@
 #include "db/Schema.h"
 #include "db/schema/DemoData.h"
 #include "base/Version.h"
+#include "tools/DbToolOrphans.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,6 +37,7 @@ int usage(const char *problem)
     if (problem)
         std::fprintf(stderr, "dorvalen-db: %s\n", problem);
     std::fputs(kUsage, problem ? stderr : stdout);
+    std::fputs(kDbToolOrphansUsage, problem ? stderr : stdout);
     return problem ? 2 : 0;
 }
 
@@ -120,6 +122,8 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("create"))
         return create(args);
+    if (command == QLatin1String("orphans"))
+        return dbToolOrphans(args);
     if (command == QLatin1String("mssql-script")) {
         if (!args.isEmpty())
             return usage("mssql-script takes no arguments");
