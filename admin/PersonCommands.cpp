@@ -1,5 +1,7 @@
 #include "admin/PersonCommands.h"
 
+#include "admin/PersonRecords.h"
+
 #include "admin/uDepartements.h"
 #include "admin/uEmployeeDialog.h"
 #include "admin/uNewMediaID.h"
@@ -76,14 +78,16 @@ void PersonCommands::reread(NamedQuery *query)
     }
 }
 
-bool PersonCommands::runStatement(const QString &sql, const std::function<void(const QSqlDatabase &)> &record)
+bool PersonCommands::runStatements(const QStringList &statements, const std::function<void(const QSqlDatabase &)> &record)
 {
     TdmGZ &gz = m_browser.dataGZ();
     try {
         gz.connMain->transaction([&] {
             record(gz.connMain->database());
-            gz.qAction->setText(sql);
-            gz.qAction->execute();
+            for (const QString &sql : statements) {
+                gz.qAction->setText(sql);
+                gz.qAction->execute();
+            }
         });
         return true;
     } catch (const DbError &e) {
@@ -108,17 +112,19 @@ void PersonCommands::deletePerson()
     // With nobody listed there is nobody to delete.
     if (!hasFocusedPerson())
         return;
-    if (!MessageBoxes::question(m_browser.dialogParent(),
-                                QStringLiteral("Jeste li sigurni da želite da izbrišete odabranu osobu?"), true))
-        return;
     NamedQuery *persons = m_browser.dataMain().qPersons;
     const QString id = persons->asString(QStringLiteral("ID"));
-    // Only the person row goes: the person's links and media-ID assignments stay.
-    if (runStatement(QStringLiteral("DELETE FROM zaposleni where idzaposlenog = '") + escaped(id) + QStringLiteral("'"),
-                     [&](const QSqlDatabase &db) {
-                         AuditTrail::recordDeletion(db, QStringLiteral("Zaposleni"),
-                                                    {{QStringLiteral("IDZaposlenog"), id}});
-                     }))
+    const QString name = QStringLiteral("%1 %2").arg(persons->asString(QStringLiteral("Prezime")),
+                                                     persons->asString(QStringLiteral("Ime")));
+    if (!MessageBoxes::question(m_browser.dialogParent(),
+                                QStringLiteral("Jeste li sigurni da želite da izbrišete odabranu osobu?\n„%1“?").arg(name),
+                                true))
+        return;
+    // The person's links go too: left under the ID, they would open doors for whoever
+    // is given that ID next. The record is the person's.
+    if (runStatements(PersonRecords::deleteStatements(id), [&](const QSqlDatabase &db) {
+            AuditTrail::recordDeletion(db, QStringLiteral("Zaposleni"), {{QStringLiteral("IDZaposlenog"), id}});
+        }))
         reread(persons);
 }
 
@@ -141,14 +147,14 @@ void PersonCommands::deleteMediaID()
     const QString pin = hasFocusedPerson() ? persons->asString(QStringLiteral("PinKod")) : QString();
     const QString mediaID = media->isActive() && media->currentRow() >= 0 ? media->asString(QStringLiteral("IDNo"))
                                                                          : QString();
-    if (!runStatement(QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = '") + escaped(personID)
-                          + QStringLiteral("' and idNO = '") + escaped(mediaID) + QStringLiteral("'"),
-                      [&](const QSqlDatabase &db) {
-                          AuditTrail::recordDeletion(db, QStringLiteral("Zaposleni_IDMemorija"),
-                                                     {{QStringLiteral("IDZaposlenog"), personID},
-                                                      {QStringLiteral("IDNo"), mediaID}},
-                                                     AuditTrail::Action::Unlink);
-                      }))
+    if (!runStatements({QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = '") + escaped(personID)
+                        + QStringLiteral("' and idNO = '") + escaped(mediaID) + QStringLiteral("'")},
+                       [&](const QSqlDatabase &db) {
+                           AuditTrail::recordDeletion(db, QStringLiteral("Zaposleni_IDMemorija"),
+                                                      {{QStringLiteral("IDZaposlenog"), personID},
+                                                       {QStringLiteral("IDNo"), mediaID}},
+                                                      AuditTrail::Action::Unlink);
+                       }))
         return;
     // A failed rebuild is not reported: the assignment is gone either way.
     SavePinCode(m_browser.dataGZ(), personID, pin, false, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 
@@ -43,10 +44,10 @@ private:
     // The master list does not redraw while a person dialog is open.
     void runPersonDialog(QDialog *dialog);
     bool hasFocusedPerson() const;
-    // Runs one statement on TdmGZ's action query in a transaction of its own, with its
+    // Runs statements on TdmGZ's action query in one transaction of their own, with their
     // record on the audit trail (made first, by record); false, after an error box with
-    // the database's text, when the database refused either.
-    bool runStatement(const QString &sql, const std::function<void(const QSqlDatabase &)> &record);
+    // the database's text, when the database refused one.
+    bool runStatements(const QStringList &statements, const std::function<void(const QSqlDatabase &)> &record);
     void reread(NamedQuery *query);
 
     MainBrowser &m_browser;

@@ -2,8 +2,10 @@
 // and prints the SQL Server script.
 
 #include "db/Schema.h"
-#include "tools/DbToolImport.h"
 #include "db/schema/DemoData.h"
+#include "base/Version.h"
+#include "tools/DbToolImport.h"
+#include "tools/DbToolOrphans.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,13 +29,16 @@ const char kUsage[] =
     "      a zone of its own with the persons spread over them). An existing FILE is\n"
     "      refused unless --force.\n"
     "  dorvalen-db mssql-script\n"
-    "      Prints the SQL Server script (tables, views, procedure).\n";
+    "      Prints the SQL Server script (tables, views, procedure).\n"
+    "  dorvalen-db --version\n"
+    "      Prints the version.\n";
 
 int usage(const char *problem)
 {
     if (problem)
         std::fprintf(stderr, "dorvalen-db: %s\n", problem);
     std::fputs(kUsage, problem ? stderr : stdout);
+    std::fputs(kDbToolOrphansUsage, problem ? stderr : stdout);
     std::fputs(kImportUsage, problem ? stderr : stdout);
     return problem ? 2 : 0;
 }
@@ -113,8 +118,14 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("--help") || command == QLatin1String("-h"))
         return usage(nullptr);
+    if (command == QLatin1String("--version")) {
+        std::printf("dorvalen-db %s\n", DORVALEN_VERSION);
+        return 0;
+    }
     if (command == QLatin1String("create"))
         return create(args);
+    if (command == QLatin1String("orphans"))
+        return dbToolOrphans(args);
     if (command == QLatin1String("import"))
         return importCommand(args);
     if (command == QLatin1String("mssql-script")) {

@@ -329,7 +329,7 @@ private slots:
         db().exec("INSERT INTO tblDorvKontroleri (IDKontrolera, Naziv, Tip, Kompjuter, ComPort) "
                   "VALUES ('8', 'Kapija', 'TK96', 'PC1', 'COM2')");
         db().exec("INSERT INTO tblDorvKontakti (IDKontakta, idkontrolera, RBTouchKontakta, MerodavnaTabela) "
-                  "VALUES (5, '9', '1', 1), (6, '9', '2', 1)");
+                  "VALUES (5, '8', '1', 1), (6, '8', '2', 1)");
         db().exec("INSERT INTO tblDorvKontaktiKontrolera_TackePristupa (IDKontakta, IDTackePristupa) VALUES (6, 'T3')");
     }
 

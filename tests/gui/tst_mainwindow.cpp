@@ -112,7 +112,7 @@ private slots:
     {
         QCOMPARE(w->windowTitle(), QStringLiteral("Brenmark - Dorvalen"));
         QCOMPARE(headers(w->masterGrid()), QStringList({" ", "ID", "Prezime", "Ime", "Sektor"}));
-        QCOMPARE(w->masterGrid()->model()->rowCount(), 60); // X has no department
+        QCOMPARE(w->masterGrid()->model()->rowCount(), 61); // X, of a department that does not exist, too
         QCOMPARE(rightPanel()->objectName(), QStringLiteral("pnlPerson"));
         QCOMPARE(w->findChild<QLineEdit *>("edtID")->text(), QStringLiteral("P01"));
         QCOMPARE(w->findChild<QLineEdit *>("edtSektor")->text(), QStringLiteral("Proizvodnja"));
