@@ -238,17 +238,18 @@ void recordDeletion(const QSqlDatabase &db, const QString &table, const Fields &
     write(db, {table, keyText(key), Action::Delete, describe(before), QString()});
 }
 
-void recordControllerWrite(DbConnection &connection, const QStringList &controllers, int slots, const QString &outcome)
+void recordControllerWrite(DbConnection &connection, const QStringList &controllers, int slotCount, const QString &outcome)
 {
     // The key names the controllers while it fits its column; the list itself is always
     // in the values.
     const QString all = controllers.join(QStringLiteral(", "));
     const QString key = all.size() <= 200 ? all : QStringLiteral("%1 kontrolera").arg(controllers.size());
+    const Fields values = {{QStringLiteral("Kontroleri"), all},
+                           {QStringLiteral("Slotova"), slotCount},
+                           {QStringLiteral("Ishod"), outcome}};
     connection.transaction([&] {
         write(connection.database(),
-              {QStringLiteral("tblDorvKontroleri"), key, Action::ControllerWrite, QString(),
-               describe({{QStringLiteral("Kontroleri"), all}, {QStringLiteral("Slotova"), slots},
-                         {QStringLiteral("Ishod"), outcome}})});
+              {QStringLiteral("tblDorvKontroleri"), key, Action::ControllerWrite, QString(), describe(values)});
     });
 }
 

@@ -78,7 +78,7 @@ void recordDeletion(const QSqlDatabase &db, const QString &table, const Fields &
 
 // A write into the controllers: which ones, how many slots, how it ended. It changes no
 // row of the database, so it is recorded in a transaction of its own on connection.
-void recordControllerWrite(DbConnection &connection, const QStringList &controllers, int slots,
+void recordControllerWrite(DbConnection &connection, const QStringList &controllers, int slotCount,
                            const QString &outcome);
 
 } // namespace AuditTrail
