@@ -3,6 +3,7 @@
 
 #include "db/Schema.h"
 #include "db/schema/DemoData.h"
+#include "tools/DbToolReport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,7 +27,11 @@ const char kUsage[] =
     "      a zone of its own with the persons spread over them). An existing FILE is\n"
     "      refused unless --force.\n"
     "  dorvalen-db mssql-script\n"
-    "      Prints the SQL Server script (tables, views, procedure).\n";
+    "      Prints the SQL Server script (tables, views, procedure).\n"
+    "  dorvalen-db report --connection STRING (--door ID | --person ID | --all) [--csv FILE]\n"
+    "      Who can open which door, and why. STRING is a connection string or an SQLite\n"
+    "      FILE. --csv saves the report as CSV (UTF-8, semicolons). Exit 2 for an unknown\n"
+    "      door or person.\n";
 
 int usage(const char *problem)
 {
@@ -113,6 +118,8 @@ int main(int argc, char **argv)
         return usage(nullptr);
     if (command == QLatin1String("create"))
         return create(args);
+    if (command == QLatin1String("report"))
+        return dbToolReport(args);
     if (command == QLatin1String("mssql-script")) {
         if (!args.isEmpty())
             return usage("mssql-script takes no arguments");
