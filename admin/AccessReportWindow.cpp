@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QCompleter>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -210,6 +211,9 @@ void AccessReportWindow::run(const QString &id)
             if (columns[c].field == AccessReport::ServedByField)
                 m_grid->setLookup(c, [this](const QVariant &door) { return m_serving.of(door.toString()); });
         }
+        // Report columns hold long texts: each as wide as its contents, the list scrolls.
+        m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        m_grid->resizeColumnsToContents();
         if (w.scope == Scope::Door) {
             m_title = QStringLiteral("Tačka pristupa: %1").arg(title.value_or(id));
             const QString serving = m_serving.of(id);

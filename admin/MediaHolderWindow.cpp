@@ -30,7 +30,7 @@ MediaHolderWindow::MediaHolderWindow(MainBrowser &browser, QWidget *parent)
     setObjectName(QStringLiteral("frmKoNosiMedij"));
     setWindowTitle(QStringLiteral("Ko nosi ovaj medij?"));
     setModal(true);
-    resize(760, 420);
+    resize(900, 420);
 
     // Every assignment of the key, the latest first; a PIN-bearing form finds its key.
     m_history->setText(QStringLiteral("SELECT IDNo, IDNoSaPinKodom, IDZaposlenog, Prezime, Ime, NazivSektora, VaziOd, VaziDo "
