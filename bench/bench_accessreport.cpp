@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using AccessReport::Scope;
@@ -28,14 +29,26 @@ namespace {
 
 const int Persons = 20000;
 
-double bestOf(int rounds, const std::function<void()> &work)
+// The best wall-clock time of the rounds, and the processor time of that round: on a
+// machine shared with other work the two tell apart what the report costs and what waiting
+// for the processor adds.
+struct Seconds
 {
-    double best = 1e9;
+    double wall = 1e9;
+    double cpu = 0;
+};
+
+Seconds bestOf(int rounds, const std::function<void()> &work)
+{
+    Seconds best;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const std::clock_t cpu = std::clock();
         work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+        const double wall = double(timer.nsecsElapsed()) / 1e9;
+        if (wall < best.wall)
+            best = {wall, double(std::clock() - cpu) / CLOCKS_PER_SEC};
     }
     return best;
 }
@@ -73,27 +86,28 @@ int main(int argc, char **argv)
     std::printf("Door %s: %lld persons\n\n", qPrintable(door), qlonglong(personsOf.value(door).size()));
 
     qsizetype rows = 0;
-    const double module = bestOf(rounds, [&] { rows = AccessReport::read(db, Scope::Door, door).rows.size(); });
-    std::printf("%-44s %8.3f s  (%lld rows; target < 0.3 s)\n", "report of the door (AccessReport::read)", module,
-                qlonglong(rows));
+    const Seconds module = bestOf(rounds, [&] { rows = AccessReport::read(db, Scope::Door, door).rows.size(); });
+    std::printf("%-44s %8.3f s wall %8.3f s cpu  (%lld rows; target < 0.3 s)\n",
+                "report of the door (AccessReport::read)", module.wall, module.cpu, qlonglong(rows));
 
     NamedQuery query(QStringLiteral("qAccessByDoor"), &connection);
-    const double named = bestOf(rounds, [&] {
+    const Seconds named = bestOf(rounds, [&] {
         query.close();
         query.setText(AccessReport::statement(connection.dialect(), Scope::Door));
         query.setParameter(AccessReport::parameter(Scope::Door), door);
         query.open();
     });
-    std::printf("%-44s %8.3f s  (%d rows)\n", "the same through the window's named query", named, query.rowCount());
+    std::printf("%-44s %8.3f s wall %8.3f s cpu  (%d rows)\n", "the same through the window's named query", named.wall,
+                named.cpu, query.rowCount());
 
     const QString csv = dir.filePath(QStringLiteral("all.csv"));
-    const double everything = bestOf(rounds, [&] {
+    const Seconds everything = bestOf(rounds, [&] {
         const AccessReport::Table table = AccessReport::read(db, Scope::All);
         rows = table.rows.size();
         if (!CsvFile::write(csv, table.captions, table.rows))
             std::fprintf(stderr, "CSV not written\n");
     });
-    std::printf("%-44s %8.3f s  (%lld rows; target < 3 s)\n", "--all as CSV (read and write)", everything,
-                qlonglong(rows));
+    std::printf("%-44s %8.3f s wall %8.3f s cpu  (%lld rows; target < 3 s)\n", "--all as CSV (read and write)",
+                everything.wall, everything.cpu, qlonglong(rows));
     return 0;
 }

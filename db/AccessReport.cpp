@@ -104,8 +104,6 @@ QString parameter(Scope scope)
 
 QString statement(const SqlDialect &dialect, Scope scope)
 {
-    const QString viaGroup =
-        dialect.concat({QStringLiteral("'preko grupe '"), QStringLiteral("COALESCE(l.NazivGrupe, l.IDGrupe)")});
     const QString interval = dialect.concat({QStringLiteral("vi.IDIntervala"), QStringLiteral("' ('"),
                                              dialect.adapt(QStringLiteral("CONVERT(VARCHAR(5), vi.Od, 108)")),
                                              QStringLiteral("'-'"),
@@ -115,52 +113,57 @@ QString statement(const SqlDialect &dialect, Scope scope)
     QString order;
     switch (scope) {
     case Scope::Door:
-        where = QStringLiteral("AND tp.IDTackePristupa = :IDTackePristupa ");
+        where = QStringLiteral(" AND tp.IDTackePristupa = :IDTackePristupa");
         order = QStringLiteral("Prezime, Ime, IDZaposlenog, Kako, Zona, IDNo, UpisaniIDNo");
         break;
     case Scope::Person:
-        where = QStringLiteral("AND z.IDZaposlenog = :IDZaposlenog ");
+        where = QStringLiteral(" AND z.IDZaposlenog = :IDZaposlenog");
         order = QStringLiteral("IDTackePristupa, Kako, Zona, IDNo, UpisaniIDNo");
         break;
     case Scope::All:
         order = QStringLiteral("IDTackePristupa, Prezime, Ime, IDZaposlenog, Kako, Zona, IDNo, UpisaniIDNo");
         break;
     }
-    // The links of a person: his own zone links and those of his groups (the group must
-    // exist). The forms written follow the link's mode, each active media ID once or twice.
-    return QStringLiteral(
-               "SELECT DISTINCT tp.IDTackePristupa AS IDTackePristupa, tp.Naziv AS NazivTacke, "
-               "z.IDZaposlenog AS IDZaposlenog, z.Prezime AS Prezime, z.Ime AS Ime, s.NazivSektora AS Sektor, "
-               "CASE WHEN l.IDGrupe IS NULL THEN 'direktno' ELSE %1 END AS Kako, "
-               "COALESCE(zo.Naziv, zo.IDZone) AS Zona, %2 AS Pristup, "
-               "COALESCE(%3, CAST(l.IDVremenskogintervala AS NVARCHAR(10))) AS VremenskiInterval, "
-               "a.IDNo AS IDNo, "
-               "CASE f.Oblik WHEN 0 THEN a.IDNo WHEN 1 THEN a.IDNoSaPinKodom END AS UpisaniIDNo, "
-               "tp.IDTackePristupa AS Kontroleri "
-               "FROM (SELECT oz.IDZaposlenog, CAST(NULL AS NVARCHAR(50)) AS IDGrupe, "
-               "CAST(NULL AS NVARCHAR(50)) AS NazivGrupe, oz.IDZone, oz.UkljucenIPinKod, oz.IDVremenskogintervala "
-               "FROM tblDorvOsobe_Zone oz "
-               "UNION ALL "
-               "SELECT og.IDZaposlenog, g.IDGrupe, g.Naziv, gz.IDZone, gz.UkljucenIPinKod, gz.IDVremenskogintervala "
-               "FROM tblDorvOsobe_Grupe og "
-               "JOIN tblDorvGrupe g ON g.IDGrupe = og.IDGrupe "
-               "JOIN tblDorvGrupe_Zone gz ON gz.IDGrupe = g.IDGrupe) l "
-               "JOIN Zaposleni z ON z.IDZaposlenog = l.IDZaposlenog "
-               "JOIN tblDorvZone zo ON zo.IDZone = l.IDZone "
-               "JOIN tblDorvZone_TackePristupa zt ON zt.IDZone = zo.IDZone "
-               "JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = zt.IDTackePristupa "
-               "LEFT JOIN Sektor s ON s.IDSektora = z.IDSektora "
-               "LEFT JOIN tblDorvVremenskiIntervali vi ON vi.IDIntervala = CAST(l.IDVremenskogintervala AS NVARCHAR(10)) "
-               "LEFT JOIN viewMediaIDActive a ON a.IDZaposlenog = z.IDZaposlenog "
-               "LEFT JOIN (SELECT 0 AS Oblik UNION ALL SELECT 1) f "
-               "ON (f.Oblik = 0 AND l.UkljucenIPinKod IN (0, 2)) "
-               "OR (f.Oblik = 1 AND l.UkljucenIPinKod IN (1, 2) "
-               "AND a.IDNoSaPinKodom IS NOT NULL AND a.IDNoSaPinKodom <> '') "
-               "WHERE EXISTS (SELECT 1 FROM %4 WHERE kt.IDTackePristupa = tp.IDTackePristupa AND %5) "
-               "%6"
-               "ORDER BY %7")
-        .arg(viaGroup, modeCase(QStringLiteral("l.UkljucenIPinKod")), interval, kServingContacts, kServingTables,
-             where, order);
+    // One branch per kind of link, each from the door to the person, so the database can
+    // follow its indexes from either end. The active media IDs are the assignments that
+    // viewMediaIDActive holds, looked up per person rather than worked out for everyone.
+    const auto branch = [&](const QString &how, const QString &links, const QString &person) {
+        return QStringLiteral(
+                   "SELECT tp.IDTackePristupa AS IDTackePristupa, tp.Naziv AS NazivTacke, "
+                   "z.IDZaposlenog AS IDZaposlenog, z.Prezime AS Prezime, z.Ime AS Ime, s.NazivSektora AS Sektor, "
+                   "%1 AS Kako, COALESCE(zo.Naziv, zo.IDZone) AS Zona, %2 AS Pristup, "
+                   "COALESCE(%3, CAST(lz.IDVremenskogintervala AS NVARCHAR(10))) AS VremenskiInterval, "
+                   "m.IDNo AS IDNo, CASE f.Oblik WHEN 0 THEN m.IDNo WHEN 1 THEN m.IDNoSaPinKodom END AS UpisaniIDNo, "
+                   "tp.IDTackePristupa AS Kontroleri "
+                   "FROM tblDorvTackePristupa tp "
+                   "JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa "
+                   "JOIN tblDorvZone zo ON zo.IDZone = zt.IDZone "
+                   "%4 "
+                   "JOIN Zaposleni z ON z.IDZaposlenog = %5 "
+                   "LEFT JOIN Sektor s ON s.IDSektora = z.IDSektora "
+                   "LEFT JOIN tblDorvVremenskiIntervali vi "
+                   "ON vi.IDIntervala = CAST(lz.IDVremenskogintervala AS NVARCHAR(10)) "
+                   "LEFT JOIN Zaposleni_IDMemorija m ON m.IDZaposlenog = z.IDZaposlenog AND EXISTS "
+                   "(SELECT 1 FROM viewMediaIDActive a WHERE a.IDZaposlenog = m.IDZaposlenog AND a.IDNo = m.IDNo) "
+                   "LEFT JOIN (SELECT 0 AS Oblik UNION ALL SELECT 1) f "
+                   "ON (f.Oblik = 0 AND lz.UkljucenIPinKod IN (0, 2)) "
+                   "OR (f.Oblik = 1 AND lz.UkljucenIPinKod IN (1, 2) "
+                   "AND m.IDNoSaPinKodom IS NOT NULL AND m.IDNoSaPinKodom <> '') "
+                   "WHERE EXISTS (SELECT 1 FROM %6 WHERE kt.IDTackePristupa = tp.IDTackePristupa AND %7)%8")
+            .arg(how, modeCase(QStringLiteral("lz.UkljucenIPinKod")), interval, links, person, kServingContacts,
+                 kServingTables, where);
+    };
+    const QString direct = branch(QStringLiteral("'direktno'"),
+                                  QStringLiteral("JOIN tblDorvOsobe_Zone lz ON lz.IDZone = zo.IDZone"),
+                                  QStringLiteral("lz.IDZaposlenog"));
+    const QString viaGroup = branch(
+        dialect.concat({QStringLiteral("'preko grupe '"), QStringLiteral("COALESCE(g.Naziv, g.IDGrupe)")}),
+        QStringLiteral("JOIN tblDorvGrupe_Zone lz ON lz.IDZone = zo.IDZone "
+                       "JOIN tblDorvGrupe g ON g.IDGrupe = lz.IDGrupe "
+                       "JOIN tblDorvOsobe_Grupe og ON og.IDGrupe = g.IDGrupe"),
+        QStringLiteral("og.IDZaposlenog"));
+    // UNION drops the rows that links given twice would repeat.
+    return direct + QStringLiteral(" UNION ") + viaGroup + QStringLiteral(" ORDER BY ") + order;
 }
 
 ServingContacts ServingContacts::read(QSqlDatabase db)
