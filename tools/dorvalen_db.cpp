@@ -5,6 +5,7 @@
 #include "db/schema/DemoData.h"
 #include "base/Version.h"
 #include "tools/DbToolOrphans.h"
+#include "tools/DbToolReport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,7 +31,11 @@ const char kUsage[] =
     "  dorvalen-db mssql-script\n"
     "      Prints the SQL Server script (tables, views, procedure).\n"
     "  dorvalen-db --version\n"
-    "      Prints the version.\n";
+    "      Prints the version.\n"
+    "  dorvalen-db report --connection STRING (--door ID | --person ID | --all) [--csv FILE]\n"
+    "      Who can open which door, and why. STRING is a connection string or an SQLite\n"
+    "      FILE. --csv saves the report as CSV (UTF-8, semicolons). Exit 2 for an unknown\n"
+    "      door or person.\n";
 
 int usage(const char *problem)
 {
@@ -124,6 +129,8 @@ int main(int argc, char **argv)
         return create(args);
     if (command == QLatin1String("orphans"))
         return dbToolOrphans(args);
+    if (command == QLatin1String("report"))
+        return dbToolReport(args);
     if (command == QLatin1String("mssql-script")) {
         if (!args.isEmpty())
             return usage("mssql-script takes no arguments");
