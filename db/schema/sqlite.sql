@@ -188,3 +188,11 @@ SELECT DISTINCT k.idkontrolera, k.MerodavnaTabela, zt.IDZone
 FROM tblDorvKontakti k
 JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
 JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = kt.IDTackePristupa;
+
+-- The version of the program's objects; a file without this table was made by the first
+-- version (1). The upgrade compares a file with this script and records the version.
+CREATE TABLE tblDorvVerzijaSeme (
+    Verzija    INT NOT NULL PRIMARY KEY,
+    Primenjena DATETIME
+);
+INSERT INTO tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (2, datetime('now'));

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(run({"create", file, "--force"}), 0);
         QCOMPARE(run({"create", file, "--demo", "--persons", "abc", "--force"}), 2);
         QCOMPARE(run({"mssql-script"}, &out), 0);
-        QVERIFY(out.contains("CREATE PROCEDURE upispodatakautblDorvPodaciZaTerminale"));
+        QVERIFY(out.contains("CREATE OR ALTER PROCEDURE dbo.upispodatakautblDorvPodaciZaTerminale"));
     }
 };
 
