@@ -3,6 +3,7 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "db/SchemaReference.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -98,33 +99,6 @@ QString kindName(const QString &type)
         return QStringLiteral("indeks");
     return QStringLiteral("okidač");
 }
-
-// The schema of the script in a database of its own, in memory.
-class Reference
-{
-public:
-    explicit Reference(const QString &script)
-        : m_name(QStringLiteral("schema-reference-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (!db.open())
-            throw DbError(db.lastError().text());
-        Schema::createSqlite(db, script);
-    }
-    ~Reference()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    Reference(const Reference &) = delete;
-    Reference &operator=(const Reference &) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-};
 
 int versionOf(QSqlDatabase db)
 {
@@ -259,7 +233,7 @@ Result upgradeInTransaction(QSqlDatabase db, QSqlDatabase reference, int targetV
 
 int scriptVersion(const QString &script)
 {
-    Reference reference(script);
+    SchemaReference reference(script);
     return versionOf(reference.db());
 }
 
@@ -285,7 +259,7 @@ int version(QSqlDatabase db)
 
 QStringList sqliteDifferences(QSqlDatabase db, const QString &script)
 {
-    Reference reference(script);
+    SchemaReference reference(script);
     const QList<Object> wanted = objects(reference.db());
     const QList<Object> found = objects(db);
     QStringList out;
@@ -323,7 +297,7 @@ QStringList sqliteDifferences(QSqlDatabase db, const QString &script)
 
 Result upgradeSqlite(QSqlDatabase db, const QString &script)
 {
-    Reference reference(script);
+    SchemaReference reference(script);
     const int target = versionOf(reference.db());
     // Foreign keys cannot be switched inside a transaction; while tables are rebuilt
     // they must be off, and the check before the commit stands in for them.

@@ -3,6 +3,7 @@
 
 #include "db/Schema.h"
 #include "db/schema/DemoData.h"
+#include "tools/DbToolCommands.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -113,6 +114,10 @@ int main(int argc, char **argv)
         return usage(nullptr);
     if (command == QLatin1String("create"))
         return create(args);
+    if (command == QLatin1String("check"))
+        return checkCommand(args);
+    if (command == QLatin1String("upgrade"))
+        return upgradeCommand(args);
     if (command == QLatin1String("mssql-script")) {
         if (!args.isEmpty())
             return usage("mssql-script takes no arguments");
