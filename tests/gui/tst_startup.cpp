@@ -4,6 +4,9 @@
 #include "app/uDorvalen.h"
 #include "link/uGlobalVars.h"
 #include "db/NamedQuery.h"
+#include "db/SchemaUpgrade.h"
+#include "db/uDMGZ.h"
+#include "db/uDMProperties.h"
 #include "db/uDMMain.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/StartedProgram.h"
@@ -119,6 +122,40 @@ private slots:
         SettingsStore s = store();
         s.openKey("DataBase", false);
         QVERIFY(s.readString("ConnectionString")->endsWith("missing.sqlite"));
+    }
+
+    void anOlderEmbeddedDatabaseIsOfferedTheUpgrade_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void anOlderEmbeddedDatabaseIsOfferedTheUpgrade()
+    {
+        QFETCH(bool, yes);
+        const QString file = m_dir.filePath(yes ? "old-yes.sqlite" : "old-no.sqlite");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QStringLiteral(DORVALEN_TEST_DATA "/release1.sqlite"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        setConnectionString("Provider=SQLite;Data Source=" + file);
+        answerLogin("tinsmoke");
+        MessageBoxes::setNextAnswer(yes);
+        auto w = start();
+        QTRY_VERIFY(w->dmMain->qPersons->isActive());
+        const QList<MessageBoxes::Shown> shown = MessageBoxes::takeShown();
+        QCOMPARE(shown.size(), yes ? 2 : 1);
+        QCOMPARE(shown[0].kind, MessageBoxes::Kind::Question);
+        QVERIFY2(shown[0].text.contains("starijom verzijom programa (verzija šeme 1, program koristi 2)"), qPrintable(shown[0].text));
+        if (yes) {
+            QCOMPARE(shown[1].kind, MessageBoxes::Kind::Information);
+            QVERIFY(shown[1].text.startsWith("Baza podataka je dovedena na tekuću verziju."));
+            QVERIFY(QFile::exists(file + ".pre-upgrade"));
+        }
+        // The connections are open again, on the file as it now is.
+        QCOMPARE(SchemaUpgrade::version(w->dmMain->connMain->database()), yes ? 2 : 1);
+        QVERIFY(w->dmGZ->connMain->isOpen());
+        QVERIFY(w->dmProperties->connMain->isOpen());
     }
 
     void linkSettingsAreReadUntilTheFirstFailure_data()
