@@ -16,7 +16,7 @@
 
 #include <QDialog>
 
-using SqlText::escaped;
+using SqlText::quoted;
 
 PersonCommands::PersonCommands(MainBrowser &browser, CommandTable &commands, QObject *parent)
     : QObject(parent),
@@ -112,8 +112,7 @@ void PersonCommands::deletePerson()
     NamedQuery *persons = m_browser.dataMain().qPersons;
     const QString id = persons->asString(QStringLiteral("ID"));
     // Only the person row goes: the person's links and media-ID assignments stay.
-    if (runStatement(QStringLiteral("DELETE FROM zaposleni where idzaposlenog = '") + escaped(id)
-                     + QStringLiteral("'")))
+    if (runStatement(QStringLiteral("DELETE FROM zaposleni where idzaposlenog = ") + quoted(id)))
         reread(persons);
 }
 
@@ -136,8 +135,8 @@ void PersonCommands::deleteMediaID()
     const QString pin = hasFocusedPerson() ? persons->asString(QStringLiteral("PinKod")) : QString();
     const QString mediaID = media->isActive() && media->currentRow() >= 0 ? media->asString(QStringLiteral("IDNo"))
                                                                          : QString();
-    if (!runStatement(QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = '") + escaped(personID)
-                      + QStringLiteral("' and idNO = '") + escaped(mediaID) + QStringLiteral("'")))
+    if (!runStatement(QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = ") + quoted(personID)
+                      + QStringLiteral(" and idNO = ") + quoted(mediaID)))
         return;
     // A failed rebuild is not reported: the assignment is gone either way.
     SavePinCode(m_browser.dataGZ(), personID, pin, false, true);

@@ -100,6 +100,21 @@ QString concatenationToPipes(const QString &sql)
     return out;
 }
 
+// SQLite has no wide literals: N'...' is the plain literal there.
+QString wideLiteralsToPlain(const QString &sql)
+{
+    const QList<Token> t = tokens(sql);
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const bool widePrefix = t[i].kind == Token::Name && t[i].text.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0
+            && i + 1 < t.size() && t[i + 1].kind == Token::Literal;
+        if (!widePrefix)
+            out += t[i].text;
+    }
+    return out;
+}
+
 QString timeOfDayToStrftime(QString sql)
 {
     static const QRegularExpression convert(
@@ -133,7 +148,7 @@ QString SqlDialect::adapt(const QString &tsql) const
 {
     if (m_kind == SqlServer)
         return tsql;
-    return concatenationToPipes(timeOfDayToStrftime(procedureToView(tsql)));
+    return concatenationToPipes(timeOfDayToStrftime(procedureToView(wideLiteralsToPlain(tsql))));
 }
 
 QString SqlDialect::concat(const QStringList &expressions) const

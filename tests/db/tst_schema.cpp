@@ -1,6 +1,7 @@
 #include "db/LinkNumbering.h"
 #include "db/Schema.h"
 #include "db/SchemaUpgrade.h"
+#include "db/SqlDialect.h"
 #include "db/SqlText.h"
 #include "tests/support/TempDatabase.h"
 
@@ -186,9 +187,11 @@ private slots:
         TempDatabase db;
         const QString surname = QStringLiteral("O'Brien");
         db.exec("INSERT INTO Sektor (IDSektora, NazivSektora) VALUES ('s1', 'Uprava')");
-        db.exec("INSERT INTO Zaposleni (IDZaposlenog, Prezime, Ime, IDSektora) VALUES ('ab12', "
-                + SqlText::quoted(surname) + ", 'Šćepan', 's1')");
-        QCOMPARE(db.scalar("SELECT Prezime FROM Zaposleni WHERE Prezime = " + SqlText::quoted("o'brien")).toString(), surname);
+        const SqlDialect sqlite(SqlDialect::Sqlite);
+        db.exec(sqlite.adapt("INSERT INTO Zaposleni (IDZaposlenog, Prezime, Ime, IDSektora) VALUES ('ab12', "
+                             + SqlText::quoted(surname) + ", " + SqlText::quoted("Šćepan") + ", 's1')"));
+        QCOMPARE(db.scalar(sqlite.adapt("SELECT Prezime FROM Zaposleni WHERE Prezime = " + SqlText::quoted("o'brien"))).toString(),
+                 surname);
         QCOMPARE(db.scalar("SELECT Ime FROM Zaposleni WHERE IDZaposlenog = 'AB12'").toString(), QStringLiteral("Šćepan"));
         // Joins on differently spelled IDs still meet.
         QCOMPARE(db.scalar("SELECT s.NazivSektora FROM Zaposleni z JOIN Sektor s ON s.IDSektora = z.IDSektora").toString(),
@@ -197,6 +200,8 @@ private slots:
         QSqlQuery query(db.db());
         QVERIFY(!query.exec("INSERT INTO Zaposleni (IDZaposlenog) VALUES ('AB12')"));
         QCOMPARE(SqlText::escaped("a''b'"), QStringLiteral("a''''b''"));
+        // Wide on SQL Server, so names keep letters the database's code page lacks.
+        QCOMPARE(SqlText::quoted("Đorđe's"), QStringLiteral("N'Đorđe''s'"));
     }
 
     void linkNumbering()

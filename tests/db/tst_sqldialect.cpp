@@ -39,6 +39,10 @@ private slots:
         QTest::newRow("doubled apostrophe") << "SELECT 'O''Brien' + Ime" << "SELECT 'O''Brien' || Ime";
         QTest::newRow("time of day") << "SELECT CONVERT(VARCHAR(5), Od, 108 ) 'From'"
                                      << "SELECT strftime('%H:%M', Od) 'From'";
+        QTest::newRow("wide literals") << "UPDATE t SET a = N'Đak', b = n'x''y' WHERE c = N'' AND IDN = 'N'"
+                                       << "UPDATE t SET a = 'Đak', b = 'x''y' WHERE c = '' AND IDN = 'N'";
+        QTest::newRow("a name ending in N stays") << "SELECT IDN, MIN(x) FROM t WHERE N = 1" << "SELECT IDN, MIN(x) FROM t WHERE N = 1";
+        QTest::newRow("wide literals concatenated") << "SELECT N'a' + Ime" << "SELECT 'a' || Ime";
         QTest::newRow("procedure") << "EXEC upispodatakautblDorvPodaciZaTerminale :idkontrolera"
                                    << "SELECT IDNo, status FROM viewDorvPodaciZaTerminale WHERE idkontrolera = "
                                       ":idkontrolera ORDER BY status, IDNo";
