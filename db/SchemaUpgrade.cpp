@@ -245,16 +245,7 @@ int currentVersion()
 
 int version(QSqlDatabase db)
 {
-    if (db.driverName() == QLatin1String("QSQLITE"))
-        return versionOf(db);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT CASE WHEN OBJECT_ID(N'dbo.%1', N'U') IS NULL THEN 1 ELSE 0 END").arg(VersionTable)))
-        throw DbError(q.lastError().text());
-    if (q.next() && q.value(0).toInt() == 1)
-        return 1;
-    if (!q.exec(QStringLiteral("SELECT MAX(Verzija) FROM %1").arg(VersionTable)))
-        throw DbError(q.lastError().text());
-    return q.next() && !q.value(0).isNull() ? q.value(0).toInt() : 1;
+    return versionOf(db);
 }
 
 QStringList sqliteDifferences(QSqlDatabase db, const QString &script)

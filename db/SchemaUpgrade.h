@@ -22,8 +22,8 @@ inline const QString VersionTable = QStringLiteral("tblDorvVerzijaSeme");
 int scriptVersion(const QString &script);
 int currentVersion();
 
-// The version of an open database: its highest recorded version, 1 without the table.
-// Throws DbError when the table cannot be read.
+// The version of an open SQLite database: its highest recorded version, 1 without the
+// table. Throws DbError when the table cannot be read. (SchemaCheck reads SQL Server's.)
 int version(QSqlDatabase db);
 
 // What a file lacks or has otherwise than the script, one line per object ("tabela X

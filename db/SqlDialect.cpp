@@ -1,5 +1,7 @@
 #include "db/SqlDialect.h"
 
+#include "db/StatementTrace.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -146,6 +148,7 @@ SqlDialect SqlDialect::of(const QSqlDatabase &db)
 
 QString SqlDialect::adapt(const QString &tsql) const
 {
+    StatementTrace::record(tsql);
     if (m_kind == SqlServer)
         return tsql;
     return concatenationToPipes(timeOfDayToStrftime(procedureToView(wideLiteralsToPlain(tsql))));

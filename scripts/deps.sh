@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc
   tdsodbc unixodbc-dev libsqlite3-dev sqlite3
   xvfb xauth
+  python3 sqlfluff g++-mingw-w64-x86-64-posix
 )
 
 missing=()

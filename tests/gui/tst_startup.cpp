@@ -8,12 +8,14 @@
 #include "db/uDMGZ.h"
 #include "db/uDMProperties.h"
 #include "db/uDMMain.h"
+#include "tests/support/FakeTdsServer.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -156,6 +158,24 @@ private slots:
         QCOMPARE(SchemaUpgrade::version(w->dmMain->connMain->database()), yes ? 2 : 1);
         QVERIFY(w->dmGZ->connMain->isOpen());
         QVERIFY(w->dmProperties->connMain->isOpen());
+    }
+
+    void aRefusedLoginShowsTheProgramsTextAndTheServersReason()
+    {
+        FakeTdsServer server(FakeTdsServer::Refuse, "Login failed for user 'operater1'.");
+        setConnectionString(QString("Provider=SQLOLEDB.1;Data Source=127.0.0.1,%1;Initial Catalog=Šifre;User ID=operater1;"
+                                    "Password=p}w;Persist Security Info=True")
+                                .arg(server.port()));
+        answerLogin("tinsmoke");
+        auto w = start();
+        QTRY_VERIFY(w->link());
+        const QList<MessageBoxes::Shown> shown = MessageBoxes::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, MessageBoxes::Kind::Warning);
+        QVERIFY(shown.first().text.startsWith(QStringLiteral("Nije uspostavljena konekcija sa bazom podataka.\n\n")));
+        QVERIFY2(shown.first().text.contains("Login failed for user 'operater1'."), qPrintable(shown.first().text));
+        QCOMPARE(server.login().value("password").toString(), QString("p}w"));
+        QVERIFY(!w->dmMain->qPersons->isActive());
     }
 
     void linkSettingsAreReadUntilTheFirstFailure_data()
