@@ -26,11 +26,15 @@
 SET NOCOUNT ON;
 GO
 
--- A database already brought to a later version is left alone.
+-- A database already brought to a later version is left alone. (The table is read
+-- through sp_executesql: a batch naming a table that does not exist would fail.)
+DECLARE @verzija INT = 1;
 IF OBJECT_ID(N'dbo.tblDorvVerzijaSeme', N'U') IS NOT NULL
-   AND (SELECT MAX(Verzija) FROM dbo.tblDorvVerzijaSeme) > 2
+    EXEC sp_executesql N'SELECT @v = ISNULL(MAX(Verzija), 1) FROM dbo.tblDorvVerzijaSeme',
+        N'@v INT OUTPUT', @v = @verzija OUTPUT;
+IF @verzija > 2
 BEGIN
-    RAISERROR(N'Baza je vec dovedena na noviju verziju seme od ove skripte (2); skripta nista ne menja.', 16, 1);
+    RAISERROR(N'Baza je vec dovedena na noviju verziju seme (%d) od ove skripte (2); skripta nista ne menja.', 16, 1, @verzija);
     SET NOEXEC ON;
 END
 GO

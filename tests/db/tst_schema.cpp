@@ -354,7 +354,7 @@ private slots:
         // Both forms record the same version.
         QVERIFY(script.contains(QStringLiteral("INSERT INTO dbo.tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (%1, GETDATE());")
                                     .arg(SchemaUpgrade::currentVersion())));
-        QVERIFY(script.contains(QStringLiteral("(SELECT MAX(Verzija) FROM dbo.tblDorvVerzijaSeme) > %1").arg(SchemaUpgrade::currentVersion())));
+        QVERIFY(script.contains(QStringLiteral("IF @verzija > %1\n").arg(SchemaUpgrade::currentVersion())));
     }
 
     void statementSplittingRespectsQuotesAndComments()
