@@ -9,12 +9,21 @@ CommandLink::CommandLink(const CommandLinkPorts &ports, std::unique_ptr<BatchTra
     : QObject(parent),
       m_serverPort(ports.server),
       m_sender(m_link, ports.server, std::move(transport)),
-      m_listener(ports.listener, ports.listenAddress)
+      m_listener(ports.listener, ports.listenAddress),
+      m_engine(EngineOptions{ports.server, EngineAnswerTimeoutMs, TPetlja::DefaultSleepTime, {}, {}})
 {
     connect(&m_sender, &TPetlja::logLine, this, &CommandLink::logLine);
     connect(&m_sender, &TPetlja::commError, this, &CommandLink::CommError);
     connect(&m_dispatch, &ReplyDispatch::logLine, this, &CommandLink::logLine);
     connect(&m_listener, &ReplyListener::answerReceived, &m_dispatch, &ReplyDispatch::Dispatch);
+    connect(&m_listener, &ReplyListener::answerReceivedFrom, &m_engine, &ControllerEngine::takeAnswer);
+    connect(&m_engine, &ControllerEngine::logLine, this, &CommandLink::logLine);
+}
+
+void CommandLink::SetSleepTime(int ms)
+{
+    m_sender.SetSleepTime(ms);
+    m_engine.setSleepTime(ms);
 }
 
 CommandLink::~CommandLink() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/ControllerEngine.h"
 #include "link/Komunikacija.h"
 #include "link/ReplyDispatch.h"
 #include "link/ReplyListener.h"
@@ -17,14 +18,17 @@ struct CommandLinkPorts
 };
 
 // The whole command link as start-up creates it: the command queue with its lock, the
-// sender thread (started by the first wake), the reply listener and the reply dispatch.
-// Lives in the user-interface thread.
+// sender thread (started by the first wake), the reply listener and the reply dispatch,
+// and the controller engine that the windows' controller work runs on, fed by the same
+// listener. Lives in the user-interface thread.
 class CommandLink : public QObject
 {
     Q_OBJECT
 
 public:
     static const QString CommErrorText;
+    // The windows' own checks (the stall check of the write to all) come first.
+    static constexpr int EngineAnswerTimeoutMs = 15000;
 
     explicit CommandLink(const CommandLinkPorts &ports = {},
                          std::unique_ptr<BatchTransport> transport =
@@ -38,7 +42,7 @@ public:
     // Stops listening (the write-progress window closes and reopens it after a stall).
     void CloseListener();
 
-    void SetSleepTime(int ms) { m_sender.SetSleepTime(ms); }
+    void SetSleepTime(int ms);
 
     // Preparation before a routine queues anything: later frames go to host, and the
     // server there must accept a connection now. On failure CommError has reported and
@@ -62,6 +66,7 @@ public:
     TPetlja &Sender() { return m_sender; }
     ReplyListener &Listener() { return m_listener; }
     ReplyDispatch &Dispatch() { return m_dispatch; }
+    ControllerEngine &Engine() { return m_engine; }
 
 signals:
     // One line for the communication log m2.
@@ -75,5 +80,6 @@ private:
     TPetlja m_sender;
     ReplyListener m_listener;
     ReplyDispatch m_dispatch;
+    ControllerEngine m_engine;
     QString m_host;
 };

@@ -7,50 +7,29 @@ namespace {
 
 using Result = ControllerOutcome::Result;
 
-bool slotEmpty(const TImage &image, int first)
-{
-    for (int w = 0; w < TDevice::WordsPerSlot; ++w) {
-        if (image[size_t(first + w)] != TDevice::EmptyWord)
-            return false;
-    }
-    return true;
-}
-
-QList<int> wordsOfRows(const TDevice &device, const QList<int> &rows)
-{
-    QList<int> indexes;
-    for (int row : rows) {
-        for (int w = 0; w < TDevice::WordsPerSlot; ++w)
-            indexes.append(device.RowIndex(row) + w);
-    }
-    return indexes;
-}
-
 } // namespace
 
 ControllerJob::ControllerJob(TDevice &device, SyncCommand command)
-    : m_device(device), m_command(command), m_waiting(size_t(TDevice::ImageWords), false)
+    : ControllerJob(device, command, {})
 {
 }
 
-QList<int> ControllerJob::FullWriteIndexes(const TDevice &device)
+ControllerJob::ControllerJob(TDevice &device, SyncCommand command, const QList<int> &rows, TImage TDevice::*source)
+    : m_device(device),
+      m_command(command),
+      m_rows(rows),
+      m_source(source),
+      m_waiting(size_t(TDevice::ImageWords), false)
 {
-    QList<int> indexes;
-    for (int i = device.TableBegin(); i < device.TableEnd(); ++i) {
-        if (i % TDevice::WordsPerSlot == 0 && slotEmpty(device.DBImage, i))
-            i += TDevice::WordsPerSlot - 1;
-        indexes.append(i);
-    }
-    return indexes;
 }
 
 QStringList ControllerJob::start()
 {
     m_clock.start();
-    bool isNumber = false;
-    m_controller = m_device.ID.toInt(&isNumber);
-    if (!isNumber)
+    const std::optional<int> number = ControllerNumber(m_device.ID);
+    if (!number)
         return finish(Result::BadId);
+    m_controller = *number;
     switch (m_command) {
     case SyncCommand::Status:
         return begin(Step::Status, {});
@@ -58,16 +37,27 @@ QStringList ControllerJob::start()
     case SyncCommand::WriteDifferences: {
         if (m_device.Capacity == 0)
             return finish(Result::NoTable);
-        QList<int> table;
-        for (int i = m_device.TableBegin(); i < m_device.TableEnd(); ++i)
-            table.append(i);
-        return begin(Step::Read, table);
+        return begin(Step::Read, TableIndexes(m_device));
     }
     case SyncCommand::Write:
         if (m_device.Capacity == 0)
             return finish(Result::NoTable);
         m_outcome.slotsWritten = m_device.Capacity;
         return begin(Step::Write, FullWriteIndexes(m_device));
+    case SyncCommand::ReadRows:
+    case SyncCommand::WriteRows: {
+        QList<int> rows;
+        for (int row : m_rows) {
+            if (m_device.HasRow(row))
+                rows.append(row);
+        }
+        if (rows.isEmpty())
+            return finish(m_device.Capacity == 0 ? Result::NoTable : Result::Ok);
+        if (m_command == SyncCommand::ReadRows)
+            return begin(Step::Read, RowIndexes(m_device, rows));
+        m_outcome.slotsWritten = int(rows.size());
+        return begin(Step::Write, RowIndexes(m_device, rows));
+    }
     }
     return finish(Result::NoTable);
 }
@@ -85,7 +75,7 @@ QStringList ControllerJob::begin(Step step, const QList<int> &indexes)
         for (int i : indexes) {
             const int address = m_device.ControllerAddress(i);
             frames.append(step == Step::Read ? FrameRE(port, m_controller, address)
-                                             : FrameWE(port, m_controller, address, m_device.DBImage[size_t(i)]));
+                                             : FrameWE(port, m_controller, address, (m_device.*m_source)[size_t(i)]));
             m_waiting[size_t(i)] = true;
         }
         m_expected = m_pending = int(indexes.size());
@@ -133,22 +123,17 @@ bool ControllerJob::takeStatus(const QStringList &tokens)
 bool ControllerJob::takeWord(const QStringList &tokens)
 {
     const QLatin1String kind = m_step == Step::Read ? QLatin1String("RE") : QLatin1String("WE");
-    if (tokens.size() != 4 || tokens[0] != kind)
+    const std::optional<WordAnswer> answer = DecodeWordAnswer(m_device, tokens, kind);
+    if (!answer || !m_waiting[size_t(answer->imageIndex)])
         return false;
-    bool addressOk = false;
-    bool valueOk = false;
-    const int address = tokens[2].toInt(&addressOk);
-    const uint value = tokens[3].toUInt(&valueOk);
-    if (!addressOk || !valueOk || value > 0xFFFF)
-        return false;
-    const std::optional<int> index = m_device.ImageIndex(address);
-    if (!index || !m_waiting[size_t(*index)])
-        return false;
-    m_waiting[size_t(*index)] = false;
+    const size_t index = size_t(answer->imageIndex);
+    m_waiting[index] = false;
     --m_pending;
-    m_device.CtrlImage[size_t(*index)] = quint16(value);
-    if (m_step == Step::Write && value != m_device.DBImage[size_t(*index)])
+    m_lastIndex = answer->imageIndex;
+    // Compared before it is stored: a write may send the controller image itself.
+    if (m_step == Step::Write && answer->word != (m_device.*m_source)[index])
         ++m_outcome.wordsNotHeld;
+    m_device.CtrlImage[index] = answer->word;
     return true;
 }
 
@@ -162,7 +147,7 @@ QStringList ControllerJob::advance()
         return finish(Result::Ok);
     case Step::Write:
         if (m_command == SyncCommand::WriteDifferences)
-            return begin(Step::Read, wordsOfRows(m_device, m_rewritten));
+            return begin(Step::Read, RowIndexes(m_device, m_rewritten));
         return finish(m_outcome.wordsNotHeld == 0 ? Result::Ok : Result::Differs);
     case Step::Read:
         return afterRead();
@@ -173,6 +158,8 @@ QStringList ControllerJob::advance()
 QStringList ControllerJob::afterRead()
 {
     ++m_readsDone;
+    if (m_command == SyncCommand::ReadRows)
+        return finish(Result::Ok);
     if (m_readsDone == 1) {
         m_outcome.comparison = CompareTables(m_device);
         if (m_command == SyncCommand::Verify || m_outcome.comparison->clean())
@@ -180,7 +167,7 @@ QStringList ControllerJob::afterRead()
         for (const SlotDifference &d : m_outcome.comparison->differences)
             m_rewritten.append(d.row);
         m_outcome.slotsWritten = int(m_rewritten.size());
-        return begin(Step::Write, wordsOfRows(m_device, m_rewritten));
+        return begin(Step::Write, RowIndexes(m_device, m_rewritten));
     }
     // The delta write's read-back of the slots it wrote.
     m_outcome.confirmation = CompareTableRows(m_device, m_rewritten);

@@ -10,12 +10,14 @@
 
 class TDevice;
 
-// What the headless sync does with each controller.
+// What a job does with its controller.
 enum class SyncCommand {
     Status,           // ask for the status
     Verify,           // read the whole table and compare it with the database image
     Write,            // write the database image as the write to all controllers does
     WriteDifferences, // read, write only the slots that differ, read those back
+    ReadRows,         // read the given rows into the controller image
+    WriteRows,        // write the given rows from the chosen image
 };
 
 // How one controller's work ended.
@@ -30,6 +32,8 @@ struct ControllerOutcome
         UnknownComputer, // the computer's name gives no address
         NoTable,         // a type without a memory table: nothing to read or write
         BadId,           // the controller ID is not a number, so no frame can name it
+        GivenUp,         // an earlier controller's answers on its computer are still due
+        Stopped,         // the operator stopped it
     };
 
     Result result = Result::NoAnswer;
@@ -59,6 +63,10 @@ class ControllerJob
 {
 public:
     ControllerJob(TDevice &device, SyncCommand command);
+    // ReadRows and WriteRows: the table rows to work on, in order; WriteRows sends the
+    // words of source.
+    ControllerJob(TDevice &device, SyncCommand command, const QList<int> &rows,
+                  TImage TDevice::*source = &TDevice::DBImage);
 
     TDevice &device() const { return m_device; }
     SyncCommand command() const { return m_command; }
@@ -81,10 +89,8 @@ public:
     int stepAnswered() const { return m_expected - m_pending; }
     // The table slots the current step covers; 0 for the status.
     int stepSlots() const { return m_stepSlots; }
-
-    // The image indexes the write to all controllers sends: every word of the table,
-    // but of an empty slot only its last word.
-    static QList<int> FullWriteIndexes(const TDevice &device);
+    // The image index of the last word answer taken; -1 before the first.
+    int lastIndex() const { return m_lastIndex; }
 
 private:
     enum class Step { Status, Read, Write };
@@ -97,6 +103,9 @@ private:
 
     TDevice &m_device;
     const SyncCommand m_command;
+    const QList<int> m_rows;
+    TImage TDevice::*const m_source;
+    int m_lastIndex = -1;
     int m_controller = 0;
     Step m_step = Step::Status;
     int m_readsDone = 0;

@@ -1,63 +1,52 @@
 #include "link/ControllerSync.h"
 
 #include "link/DeviceTable.h"
-#include "link/ReplyTokenizer.h"
-#include "link/ServerChannel.h"
 
-#include <QHash>
-#include <QHostInfo>
-
-namespace {
-
-QList<QHostAddress> systemResolve(const QString &name)
+ControllerSync::ControllerSync(ControllerEngine &engine, TDeviceTable &table, const QList<int> &deviceSlots,
+                               SyncCommand command, bool parallel, QObject *parent)
+    : QObject(parent), m_engine(engine), m_parallel(parallel)
 {
-    QHostAddress literal;
-    if (literal.setAddress(name))
-        return {literal};
-    const QHostInfo info = QHostInfo::fromName(name);
-    return info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>();
+    for (int slot : deviceSlots) {
+        if (TDevice *device = table.Device(slot))
+            m_jobs.push_back(std::make_unique<ControllerJob>(*device, command));
+    }
+    connect(&m_engine, &ControllerEngine::jobStarted, this, [this](const ControllerJob *job) {
+        if (ours(job))
+            emit jobStarted(job);
+    });
+    connect(&m_engine, &ControllerEngine::jobProgress, this, [this](const ControllerJob *job) {
+        if (ours(job))
+            emit jobProgress(job);
+    });
+    connect(&m_engine, &ControllerEngine::jobFinished, this, [this](const ControllerJob *job) {
+        if (ours(job))
+            jobDone(job);
+    });
 }
-
-} // namespace
 
 ControllerSync::ControllerSync(TDeviceTable &table, const QList<int> &deviceSlots, SyncCommand command,
                                const SyncOptions &options, QObject *parent)
-    : QObject(parent), m_parallel(options.parallel)
+    : ControllerSync(*new ControllerEngine(options), table, deviceSlots, command, options.parallel, parent)
 {
-    std::function<QList<QHostAddress>(const QString &)> resolve = systemResolve;
-    if (options.resolve)
-        resolve = options.resolve;
-    std::function<std::unique_ptr<BatchTransport>()> transport = [] { return std::make_unique<TcpBatchTransport>(); };
-    if (options.transport)
-        transport = options.transport;
-    QHash<QString, ServerChannel *> byName;
-    for (int slot : deviceSlots) {
-        TDevice *device = table.Device(slot);
-        if (!device)
-            continue;
-        m_jobs.push_back(std::make_unique<ControllerJob>(*device, command));
-        ServerChannel *&channel = byName[device->CompName];
-        if (!channel) {
-            const QList<QHostAddress> addresses = resolve(device->CompName);
-            for (const std::unique_ptr<ServerChannel> &c : m_channels) {
-                if (c->shares(addresses))
-                    channel = c.get();
-            }
-            if (!channel) {
-                m_channels.push_back(std::make_unique<ServerChannel>(device->CompName, addresses, options.serverPort,
-                                                                     options.sleepTimeMs, options.answerTimeoutMs,
-                                                                     transport()));
-                channel = m_channels.back().get();
-                connect(channel, &ServerChannel::progress, this, &ControllerSync::jobProgress);
-                connect(channel, &ServerChannel::finished, this, &ControllerSync::jobDone);
-            }
-        }
-        m_channelOfJob.push_back(channel);
-    }
-    m_started.assign(m_jobs.size(), false);
+    m_ownEngine.reset(&m_engine);
 }
 
-ControllerSync::~ControllerSync() = default;
+ControllerSync::~ControllerSync()
+{
+    // Jobs still with the engine would be worked on after they are gone; nobody hears
+    // of their end any more.
+    disconnect(&m_engine, nullptr, this, nullptr);
+    cancel();
+}
+
+bool ControllerSync::ours(const ControllerJob *job) const
+{
+    for (const std::unique_ptr<ControllerJob> &j : m_jobs) {
+        if (j.get() == job)
+            return true;
+    }
+    return false;
+}
 
 void ControllerSync::start()
 {
@@ -65,52 +54,35 @@ void ControllerSync::start()
         QMetaObject::invokeMethod(this, &ControllerSync::finished, Qt::QueuedConnection);
         return;
     }
-    schedule();
-}
-
-QString ControllerSync::computerOf(const ControllerJob &job) const
-{
-    for (size_t i = 0; i < m_jobs.size(); ++i) {
-        if (m_jobs[i].get() == &job)
-            return m_channelOfJob[i]->host();
-    }
-    return {};
-}
-
-void ControllerSync::schedule()
-{
-    for (size_t i = 0; i < m_jobs.size(); ++i) {
-        if (m_started[i] || m_channelOfJob[i]->busy())
-            continue;
-        if (!m_parallel && m_running > 0)
-            return;
-        m_started[i] = true;
-        ++m_running;
-        emit jobStarted(m_jobs[i].get());
-        m_channelOfJob[i]->run(m_jobs[i].get());
+    if (m_parallel) {
+        while (m_submitted < m_jobs.size())
+            submitNext();
+    } else {
+        submitNext();
     }
 }
 
-void ControllerSync::jobDone(ControllerJob *job)
+void ControllerSync::cancel()
 {
-    --m_running;
+    for (size_t i = 0; i < m_submitted; ++i) {
+        if (!m_jobs[i]->finished())
+            m_engine.cancel(m_jobs[i].get());
+    }
+}
+
+void ControllerSync::submitNext()
+{
+    m_engine.submit(m_jobs[m_submitted++].get());
+}
+
+void ControllerSync::jobDone(const ControllerJob *job)
+{
     ++m_finishedJobs;
     emit jobFinished(job);
     if (isFinished()) {
         emit finished();
         return;
     }
-    schedule();
-}
-
-void ControllerSync::takeAnswer(const QHostAddress &from, const ReplyAnswer &answer)
-{
-    for (const std::unique_ptr<ServerChannel> &channel : m_channels) {
-        if (channel->isFrom(from)) {
-            if (!channel->take(answer))
-                ++m_strayAnswers;
-            return;
-        }
-    }
-    ++m_strayAnswers;
+    if (!m_parallel && m_submitted < m_jobs.size())
+        submitNext();
 }

@@ -1,62 +1,50 @@
 #pragma once
 
-#include "link/BatchTransport.h"
-#include "link/ControllerJob.h"
+#include "link/ControllerEngine.h"
 
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
-class ServerChannel;
 class TDeviceTable;
 struct ReplyAnswer;
 
-struct SyncOptions
+struct SyncOptions : EngineOptions
 {
-    quint16 serverPort = 65000;
-    // A controller that sends nothing for this long has not answered.
-    int answerTimeoutMs = 10000;
-    // The senders' idle sleep and pause before a batch is tried again ("SleepTime").
-    int sleepTimeMs = 1000;
     // Computers in parallel, one controller at a time on each; false: one at a time in all.
     bool parallel = true;
-    // A computer's name as addresses; the system's resolver when not set.
-    std::function<QList<QHostAddress>(const QString &)> resolve;
-    // The transport of each computer's sender; TCP when not set.
-    std::function<std::unique_ptr<BatchTransport>()> transport;
 };
 
-// The headless status, verify and write of a set of controllers. Controllers whose
-// computers' names give the same address share one channel and are worked on one after
-// another in table order; channels run in parallel. Answers are told apart by the address
-// they come from. User-interface thread; answers come in through takeAnswer.
+// One run of a command over a set of controllers on the controller engine: a job per
+// controller, reported in the order of the slots given. User-interface thread.
 class ControllerSync : public QObject
 {
     Q_OBJECT
 
 public:
-    // deviceSlots: device-table slots, in the order to report; each must hold a device.
-    // Resolves every computer's name here.
+    // deviceSlots: device-table slots, in the order to report; empty slots are left out.
+    ControllerSync(ControllerEngine &engine, TDeviceTable &table, const QList<int> &deviceSlots,
+                   SyncCommand command, bool parallel, QObject *parent = nullptr);
+    // With an engine of its own.
     ControllerSync(TDeviceTable &table, const QList<int> &deviceSlots, SyncCommand command,
                    const SyncOptions &options = {}, QObject *parent = nullptr);
     ~ControllerSync() override;
 
     void start();
+    // Stops the jobs not finished yet; they end as Stopped.
+    void cancel();
     bool isFinished() const { return m_finishedJobs == int(m_jobs.size()); }
 
     // In the order of the slots given.
     const std::vector<std::unique_ptr<ControllerJob>> &jobs() const { return m_jobs; }
-    int computers() const { return int(m_channels.size()); }
-    // The computer a job's controller belongs to, as its channel names it.
-    QString computerOf(const ControllerJob &job) const;
-    // Answers from addresses of no computer worked on, and answers no job waited for.
-    int strayAnswers() const { return m_strayAnswers; }
+    int computers() const { return m_engine.computers(); }
+    QString computerOf(const ControllerJob &job) const { return m_engine.computerOf(job); }
+    int strayAnswers() const { return m_engine.strayAnswers(); }
+    ControllerEngine &engine() { return m_engine; }
 
-    void takeAnswer(const QHostAddress &from, const ReplyAnswer &answer);
+    void takeAnswer(const QHostAddress &from, const ReplyAnswer &answer) { m_engine.takeAnswer(from, answer); }
 
 signals:
     void jobStarted(const ControllerJob *job);
@@ -65,15 +53,14 @@ signals:
     void finished();
 
 private:
-    void schedule();
-    void jobDone(ControllerJob *job);
+    bool ours(const ControllerJob *job) const;
+    void submitNext();
+    void jobDone(const ControllerJob *job);
 
+    std::unique_ptr<ControllerEngine> m_ownEngine;
+    ControllerEngine &m_engine;
     const bool m_parallel;
     std::vector<std::unique_ptr<ControllerJob>> m_jobs;
-    std::vector<ServerChannel *> m_channelOfJob;
-    std::vector<std::unique_ptr<ServerChannel>> m_channels;
-    std::vector<bool> m_started;
-    int m_running = 0;
+    size_t m_submitted = 0;
     int m_finishedJobs = 0;
-    int m_strayAnswers = 0;
 };

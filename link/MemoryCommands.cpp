@@ -2,6 +2,7 @@
 
 #include "link/CommandLink.h"
 #include "link/DeviceTable.h"
+#include "link/TableRules.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ Prepared prepare(CommandLink &link, TDeviceTable &table, int slot)
     p.result.connected = link.Connect(p.device->CompName);
     if (!p.result.connected)
         return p;
-    bool isNumber = false;
-    p.controller = p.device->ID.toInt(&isNumber);
-    if (!isNumber)
+    const std::optional<int> number = ControllerNumber(p.device->ID);
+    p.controller = number.value_or(0);
+    if (!number)
         p.result.error = QStringLiteral("ID kontrolera \"%1\" nije ceo broj.").arg(p.device->ID);
     return p;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/TDevice.h"
+#include "link/TableRules.h"
 
 #include <QList>
 #include <QString>
@@ -8,11 +8,7 @@
 // One table row whose two images do not hold the same media ID.
 struct SlotDifference
 {
-    enum class Kind {
-        Differ,                // both hold a media ID, not the same one
-        MissingFromController, // the database has one, the controller's slot is empty
-        ExtraInController,     // the controller holds one the database does not
-    };
+    using Kind = SlotMatch;
 
     Kind kind = Kind::Differ;
     int row = 0;    // table row, 0 = the table's first slot
@@ -37,13 +33,6 @@ struct TableComparison
     int compared() const { return match + differ + missingFromController + extraInController; }
     bool clean() const { return differences.isEmpty(); }
 };
-
-inline const QString EmptySlotText = QStringLiteral("FFFFFFFFFFFFFFFF");
-
-// The table reader's row number: r + 1, and for a "TK71D" the second table numbered
-// from 1 again.
-int TableRowNumber(const TDevice &device, int row);
-int TableOfRow(const TDevice &device, int row);
 
 // Compares every row of the device's table.
 TableComparison CompareTables(const TDevice &device);

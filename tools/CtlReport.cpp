@@ -24,6 +24,9 @@ QString commandName(SyncCommand command)
     case SyncCommand::Write:
     case SyncCommand::WriteDifferences:
         return QStringLiteral("write");
+    case SyncCommand::ReadRows:
+    case SyncCommand::WriteRows:
+        break; // the windows' commands
     }
     return {};
 }
@@ -47,6 +50,10 @@ QString resultName(Result result)
         return QStringLiteral("no-table");
     case Result::BadId:
         return QStringLiteral("bad-id");
+    case Result::GivenUp:
+        return QStringLiteral("given-up");
+    case Result::Stopped:
+        return QStringLiteral("stopped");
     }
     return {};
 }
@@ -60,6 +67,8 @@ QString kindName(SlotDifference::Kind kind)
         return QStringLiteral("missing-from-controller");
     case SlotDifference::Kind::ExtraInController:
         return QStringLiteral("extra-in-controller");
+    case SlotDifference::Kind::Same:
+        break;
     }
     return {};
 }
@@ -93,6 +102,12 @@ QString failureText(const CtlReport &report, const CtlControllerLine &line)
         return QStringLiteral("tip bez memorijske tabele, preskočen");
     case Result::BadId:
         return QStringLiteral("ID kontrolera nije ceo broj, preskočen");
+    case Result::GivenUp:
+        return QStringLiteral("preskočen: Link71 na računaru %1 nije poslao sve odgovore za prethodni kontroler, "
+                              "a kasni odgovori ne smeju se pripisati ovom")
+            .arg(line.computer);
+    case Result::Stopped:
+        return QStringLiteral("prekinut");
     case Result::Ok:
     case Result::Differs:
         break;
@@ -129,6 +144,9 @@ QString answeredText(SyncCommand command, const ControllerOutcome &o)
                    .arg(o.confirmation ? int(o.confirmation->differences.size()) : o.slotsWritten)
                + before;
     }
+    case SyncCommand::ReadRows:
+    case SyncCommand::WriteRows:
+        break;
     }
     return {};
 }

@@ -56,11 +56,11 @@ inline quint16 freeLoopbackPort()
 class CtlSite
 {
 public:
-    explicit CtlSite(int persons = 40)
+    explicit CtlSite(int persons = 40) : CtlSite(demoOf(persons)) {}
+
+    explicit CtlSite(const DemoOptions &demo)
         : answerPort(freeLoopbackPort())
     {
-        DemoOptions demo;
-        demo.persons = persons;
         DemoData::fill(database.db(), demo);
         database.exec(QStringLiteral("UPDATE tblDorvKontroleri SET Kompjuter = '127.0.0.1'"));
         QDir(home.path()).mkpath(QStringLiteral("config/Brenmark"));
@@ -69,6 +69,13 @@ public:
             SettingsStore::openFile(home.filePath(QStringLiteral("config/Brenmark/Dorvalen.reg")));
         Settings::writeConnectionString(*settings, connectionString());
         Settings::writeLinkOptions(*settings, {10, false});
+    }
+
+    static DemoOptions demoOf(int persons)
+    {
+        DemoOptions demo;
+        demo.persons = persons;
+        return demo;
     }
 
     QString connectionString() const { return ConnectionString::forSqliteFile(database.fileName()); }
