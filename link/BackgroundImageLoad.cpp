@@ -11,7 +11,7 @@
 DBImagesLoad LoadAllDBImagesInBackground(TDeviceTable &table, const DbConnection &connection)
 {
     if (!connection.isOpen())
-        return {{}, DBImagesReadErrorText};
+        return {{}, DBImagesReadErrorText, {}};
     TDeviceTable copies;
     for (int slot = 0; slot < TDeviceTable::Slots; ++slot) {
         if (const TDevice *d = table.Device(slot))

@@ -52,11 +52,9 @@ std::optional<int> comPortNumber(const QString &comPort)
 
 } // namespace
 
-CatalogueTransferResult TransferFromDB2Registry(TDeviceTable &table, NamedQuery &qControllers,
-                                                SettingsStore &registry)
+CatalogueRead ReadCatalogueDevices(TDeviceTable &table, NamedQuery &qControllers)
 {
-    CatalogueTransferResult result;
-    TDeviceTable fresh;
+    CatalogueRead result;
     try {
         const CatalogueReading catalogue(qControllers);
         const int rows = qControllers.rowCount();
@@ -67,25 +65,43 @@ CatalogueTransferResult TransferFromDB2Registry(TDeviceTable &table, NamedQuery 
             const QString comPort = catalogue.text(k, QStringLiteral("ComPort"));
             const std::optional<int> port = comPortNumber(comPort);
             if (!port) {
+                table.Clear();
                 result.error = QStringLiteral("Kontroler %1 (%2) ima neispravan COM port \"%3\"; očekuje se COM i "
                                               "broj od jedne ili dve cifre, npr. COM3. Tabela uređaja nije "
                                               "promenjena.")
                                    .arg(id, name, comPort);
                 return result;
             }
-            fresh.Put(k, std::make_unique<TDevice>(id, name, catalogue.text(k, QStringLiteral("Tip")), QString(),
+            table.Put(k, std::make_unique<TDevice>(id, name, catalogue.text(k, QStringLiteral("Tip")), QString(),
                                                    catalogue.text(k, QStringLiteral("Kompjuter")), *port));
         }
+        table.Count = kept;
         if (rows > kept) {
             result.warning = QStringLiteral("U katalogu je %1 kontrolera, a tabela uređaja prima najviše %2; "
                                             "zadržano je prvih %2.")
                                  .arg(rows)
                                  .arg(TDeviceTable::Slots);
         }
-    } catch (const DbError &) {
-        result.error = CatalogueReadErrorText + QStringLiteral(" Tabela uređaja nije promenjena.");
+    } catch (const DbError &e) {
+        table.Clear();
+        result.databaseFailed = true;
+        result.error = CatalogueReadErrorText + u' ' + e.text();
+    }
+    return result;
+}
+
+CatalogueTransferResult TransferFromDB2Registry(TDeviceTable &table, NamedQuery &qControllers,
+                                                SettingsStore &registry)
+{
+    CatalogueTransferResult result;
+    TDeviceTable fresh;
+    const CatalogueRead read = ReadCatalogueDevices(fresh, qControllers);
+    if (!read.error.isEmpty()) {
+        result.error = read.databaseFailed ? CatalogueReadErrorText + QStringLiteral(" Tabela uređaja nije promenjena.")
+                                           : read.error;
         return result;
     }
+    result.warning = read.warning;
     SaveDevicesToRegistry(fresh, registry);
     const RegistryLoadResult loaded = LoadDevicesFromRegistry(table, registry);
     result.saved = true;

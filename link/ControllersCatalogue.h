@@ -19,6 +19,21 @@ struct CatalogueTransferResult
     QString warning;
 };
 
+// Reading the catalogue into a device table: what went wrong, what was left out.
+struct CatalogueRead
+{
+    // Nothing was read: the database failed (with its cause) or a port is unusable.
+    QString error;
+    bool databaseFailed = false;
+    // The table holds the first 255 controllers only.
+    QString warning;
+};
+
+// Fills the empty table from the controllers catalogue (qControllers of TdmGZ): row k
+// becomes slot k, the port is the number after "COM". On error the table stays empty.
+// The query is left open or closed as it was found.
+CatalogueRead ReadCatalogueDevices(TDeviceTable &table, NamedQuery &qControllers);
+
 // Rebuilds the device table from the controllers catalogue (qControllers of TdmGZ): row
 // k becomes slot k, the port is the number after "COM". The new table is saved to the
 // registry and loaded back from it. A port that is not "COM" and one or two digits, or

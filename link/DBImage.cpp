@@ -264,12 +264,14 @@ DBImagesLoad LoadAllDBImages(TDeviceTable &table, DbConnection &connection)
         qWarning("Access lists read one controller at a time: %s", qPrintable(e.text()));
         return LoadEachDBImage(table, connection);
     }
-    for (const std::unique_ptr<DBImageFill> &fill : fills) {
-        if (!fill)
+    for (int slot = 0; slot < TDeviceTable::Slots; ++slot) {
+        if (!fills[size_t(slot)])
             continue;
-        const QString warning = fill->result().warning;
-        if (!warning.isEmpty())
+        const QString warning = fills[size_t(slot)]->result().warning;
+        if (!warning.isEmpty()) {
             result.warnings.append(warning);
+            result.leftOut.insert(slot, warning);
+        }
     }
     return result;
 }
@@ -285,8 +287,10 @@ DBImagesLoad LoadEachDBImage(TDeviceTable &table, DbConnection &connection)
             result.error = DBImagesReadErrorText;
             return result;
         }
-        if (!load.warning.isEmpty())
+        if (!load.warning.isEmpty()) {
             result.warnings.append(load.warning);
+            result.leftOut.insert(slot, load.warning);
+        }
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +65,8 @@ struct DBImagesLoad
     QStringList warnings;
     // The database could not be read: no image can be trusted. Empty when it could.
     QString error;
+    // The warnings by device-table slot: such a controller cannot hold what the database grants.
+    QHash<int, QString> leftOut;
 };
 
 inline const QString DBImagesReadErrorText =

@@ -205,7 +205,7 @@ QJsonObject controllerJson(const CtlReport &report, const CtlControllerLine &lin
                   {QStringLiteral("computer"), line.computer},
                   {QStringLiteral("port"), line.port},
                   {QStringLiteral("result"), resultName(o.result)},
-                  {QStringLiteral("ok"), CtlControllerOk(o)},
+                  {QStringLiteral("ok"), CtlControllerOk(line)},
                   {QStringLiteral("framesSent"), o.framesSent},
                   {QStringLiteral("answers"), o.answers},
                   {QStringLiteral("elapsedMs"), double(o.elapsedMs)}};
@@ -227,20 +227,23 @@ QJsonObject controllerJson(const CtlReport &report, const CtlControllerLine &lin
     }
     if (o.confirmation)
         c.insert(QStringLiteral("confirmed"), countsJson(*o.confirmation));
+    if (!line.leftOut.isEmpty())
+        c.insert(QStringLiteral("leftOut"), line.leftOut);
     return c;
 }
 
 } // namespace
 
-bool CtlControllerOk(const ControllerOutcome &outcome)
+bool CtlControllerOk(const CtlControllerLine &line)
 {
-    return outcome.result == Result::Ok || outcome.result == Result::NoTable;
+    // An image cut short matches a table that lacks part of what the database grants.
+    return line.leftOut.isEmpty() && (line.outcome.result == Result::Ok || line.outcome.result == Result::NoTable);
 }
 
 int CtlExitStatus(const CtlReport &report)
 {
     for (const CtlControllerLine &line : report.controllers) {
-        if (!CtlControllerOk(line.outcome))
+        if (!CtlControllerOk(line))
             return 1;
     }
     return 0;
@@ -259,11 +262,16 @@ QString CtlReportText(const CtlReport &report)
                    .arg(line.id, line.name, line.type, line.computer)
                    .arg(line.port)
                    .arg(failure.isEmpty() ? answeredText(report.command, o) : failure);
+        for (const QString &leftOut : line.leftOut.split(u'\n', Qt::SkipEmptyParts))
+            out += QStringLiteral("  nije u redu, iz baze je izostavljeno: ") + leftOut + u'\n';
         if (report.details && o.comparison) {
             for (const SlotDifference &d : o.comparison->differences)
                 out += differenceLine(report, d);
         }
-        if (CtlControllerOk(o))
+        // A type without a table was passed over, not found in order.
+        if (o.result == Result::NoTable)
+            ++silent;
+        else if (CtlControllerOk(line))
             ++ok;
         else if (o.answeredFully())
             ++differ;
@@ -275,6 +283,7 @@ QString CtlReportText(const CtlReport &report)
                .arg(ok)
                .arg(differ)
                .arg(silent);
+    out += QStringLiteral("Odgovora koje nijedan kontroler nije čekao: %1.\n").arg(report.strayAnswers);
     out += QStringLiteral("Vreme: %1 (rad sa kontrolerima %2); računara: %3, %4.\n")
                .arg(seconds(report.wallTimeMs), seconds(report.controllerTimeMs))
                .arg(report.computers)

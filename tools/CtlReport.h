@@ -17,6 +17,8 @@ struct CtlControllerLine
     QString computer;
     int port = 0;
     ControllerOutcome outcome;
+    // What of the database's access list did not go into the controller's image.
+    QString leftOut;
 };
 
 // Everything a run reports, as text or as JSON.
@@ -36,9 +38,10 @@ struct CtlReport
     QHash<QString, QString> persons;
 };
 
-// 0: every controller answered and matches (or has no table); 1 otherwise.
+// 0: every controller answered and matches (or has no table) and holds the whole access
+// list; 1 otherwise.
 int CtlExitStatus(const CtlReport &report);
-bool CtlControllerOk(const ControllerOutcome &outcome);
+bool CtlControllerOk(const CtlControllerLine &line);
 
 // One line per controller (with --details one more per differing slot), then the totals.
 QString CtlReportText(const CtlReport &report);

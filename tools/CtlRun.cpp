@@ -75,9 +75,11 @@ CtlReport runSync(const CtlRequest &request, CtlSetup &setup, ReplyListener &lis
     report.computers = sync.computers();
     report.controllerTimeMs = clock.elapsed();
     report.strayAnswers = sync.strayAnswers();
-    for (const std::unique_ptr<ControllerJob> &job : sync.jobs()) {
-        const TDevice &d = job->device();
-        report.controllers.append({d.ID, d.Name, d.DevType, sync.computerOf(*job), d.PortNum, job->outcome()});
+    for (size_t i = 0; i < sync.jobs().size(); ++i) {
+        const ControllerJob &job = *sync.jobs()[i];
+        const TDevice &d = job.device();
+        report.controllers.append({d.ID, d.Name, d.DevType, sync.computerOf(job), d.PortNum, job.outcome(),
+                                   setup.leftOut.value(setup.selected[qsizetype(i)])});
     }
     return report;
 }

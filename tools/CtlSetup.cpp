@@ -10,7 +10,6 @@
 #include "tools/CtlCommandLine.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -34,13 +33,8 @@ QString connectionString(const CtlRequest &request, QSettings &registry)
 
 void buildDeviceTable(CtlSetup &setup)
 {
-    // The catalogue goes through the program's own rebuild, into a registry of this run.
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw CtlSetupError(QStringLiteral("Nije moguće napraviti privremenu fasciklu: %1").arg(dir.errorString()));
-    const std::unique_ptr<QSettings> scratch = SettingsStore::openFile(dir.filePath(QStringLiteral("devices.reg")));
-    SettingsStore store(*scratch);
-    const CatalogueTransferResult result = TransferFromDB2Registry(setup.devices, *setup.dmGZ->qControllers, store);
+    // As the program builds it at start, without touching its own cached table.
+    const CatalogueRead result = ReadCatalogueDevices(setup.devices, *setup.dmGZ->qControllers);
     if (!result.error.isEmpty())
         throw CtlSetupError(result.error);
     if (!result.warning.isEmpty())
@@ -87,6 +81,7 @@ void loadImages(CtlSetup &setup)
         if (!load.error.isEmpty())
             throw CtlSetupError(load.error);
         setup.warnings.append(load.warnings);
+        setup.leftOut = load.leftOut;
         return;
     }
     NamedQuery &sp = *setup.dmGZ->spPodaciZaKontrolere;
@@ -94,8 +89,10 @@ void loadImages(CtlSetup &setup)
         const DBImageLoad load = LoadDBImage(setup.devices, slot, sp);
         if (load.failed)
             throw CtlSetupError(DBImagesReadErrorText);
-        if (!load.warning.isEmpty())
+        if (!load.warning.isEmpty()) {
             setup.warnings.append(load.warning);
+            setup.leftOut.insert(slot, load.warning);
+        }
     }
 }
 

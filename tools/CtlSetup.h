@@ -2,6 +2,7 @@
 
 #include "link/DeviceTable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,8 @@ struct CtlSetup
     int sleepTimeMs = 1000;
     // For the operator, the run goes on: controllers left out, media IDs that did not fit.
     QStringList warnings;
+    // By slot: what of the database's access list the controller's image lacks.
+    QHash<int, QString> leftOut;
 };
 
 // Reads the program's settings, opens the database and builds the device table from the

@@ -121,7 +121,36 @@ private slots:
                 QCOMPARE(textCounts(verify.out, c.id), QList<int>({d.Capacity, 0, 0, 0}));
         }
         QVERIFY(verify.out.contains(QStringLiteral("Kontroler 4 (Server sala, TK96, 127.0.0.1 COM4): tip bez memorijske tabele")));
+        // The TK96 was passed over, not found in order; the totals say so as --json does.
+        QVERIFY2(verify.out.contains(QStringLiteral("Kontrolera: 4; u redu: 3; razlikuje se: 0; bez odgovora ili "
+                                                    "preskočeno: 1.\nOdgovora koje nijedan kontroler nije čekao: 0.\n")),
+                 qPrintable(verify.out));
         QVERIFY(!verify.err.contains(u'\r')); // no progress line off a terminal
+    }
+
+    // A list longer than the controller's table: the door lacks what the database grants.
+    void accessListCutShortIsNotInOrder()
+    {
+        CtlSite site(200);
+        site.startSimulator(quickAnswers());
+        const CtlResult write = site.run({"write"});
+        QVERIFY(write.finished);
+        QCOMPARE(write.exitCode, 1);
+        static const QRegularExpression named(QStringLiteral(
+            "^Kontroler 1 \\(Kapija, TK71 2\\.1, 127\\.0\\.0\\.1 COM1\\): upisan; [^\\n]*\\n"
+            "  nije u redu, iz baze je izostavljeno: Kontroler 1 \\(Kapija\\): \\d+ media ID-jeva nije stalo u "
+            "memoriju kontrolera"),
+                                              QRegularExpression::MultilineOption);
+        QVERIFY2(named.match(write.out).hasMatch(), qPrintable(write.out));
+        QVERIFY2(write.out.contains(QStringLiteral("Kontrolera: 4; u redu: 2; razlikuje se: 1;")), qPrintable(write.out));
+
+        const CtlResult verify = site.run({"verify", "--controller", "1", "--json"});
+        QCOMPARE(verify.exitCode, 1);
+        const QJsonObject c = jsonController(verify.json(), 1);
+        QCOMPARE(c.value("result").toString(), QStringLiteral("ok"));
+        QCOMPARE(c.value("ok").toBool(), false);
+        QVERIFY(c.value("leftOut").toString().contains(QStringLiteral("nije stalo u memoriju kontrolera")));
+        QCOMPARE(verify.json().value("exitStatus").toInt(), 1);
     }
 
     void statusAnswerOfEveryController()
@@ -311,6 +340,9 @@ private slots:
                                             << "Nema kontrolera sa ID-jem 99 u katalogu kontrolera.";
         QTest::newRow("nothing stored") << QStringList{"--config-home"} << "Ne postoji konekcija sa bazom podataka";
         QTest::newRow("empty catalogue") << QStringList{"--empty-database"} << "Nema konfigurisanih kontrolera.";
+        // The cause is named, not only that the catalogue could not be read.
+        QTest::newRow("damaged catalogue") << QStringList{"--damaged-database"}
+                                           << "Greška pri čitanju kontrolera iz baze. qControllers: no such table: tblDorvKontroleri";
     }
 
     void configurationErrorsStopTheRun()
@@ -326,6 +358,9 @@ private slots:
             configHome = emptyHome.path();
             arguments.clear();
         } else if (arguments == QStringList{"--empty-database"}) {
+            arguments = {"--connection", ConnectionString::forSqliteFile(empty.fileName())};
+        } else if (arguments == QStringList{"--damaged-database"}) {
+            empty.exec(QStringLiteral("DROP TABLE tblDorvKontroleri"));
             arguments = {"--connection", ConnectionString::forSqliteFile(empty.fileName())};
         }
         const CtlResult status = site.run(QStringList{"status"} + arguments, configHome);
