@@ -14,8 +14,8 @@
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
 #include "db/uDMProperties.h"
-#include "link/ControllersCatalogue.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/ControllersCatalogue.h"
+#include "link/devices/uGlobalVars.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/MemoryCommands.h"
-#include "link/ReplyConsumers.h"
+#include "link/sync/MemoryCommands.h"
+#include "link/transport/ReplyConsumers.h"
 #include "widgets/FixedDialog.h"
 
 #include <QHash>

@@ -2,9 +2,9 @@
 // commands, stopping, sorting, manual entry, reloading and the check boxes.
 #include "tools/uUredjaji_citanje.h"
 
-#include "link/CommandLink.h"
-#include "link/DeviceTable.h"
-#include "link/TableComparison.h"
+#include "link/transport/CommandLink.h"
+#include "link/devices/DeviceTable.h"
+#include "link/devices/TableComparison.h"
 #include "tools/SlotTableModel.h"
 #include "tools/uNewIDtoWrite.h"
 #include "widgets/MessageBoxes.h"

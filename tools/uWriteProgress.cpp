@@ -1,11 +1,11 @@
 #include "tools/uWriteProgress.h"
 
 #include "db/DbConnection.h"
-#include "link/BackgroundImageLoad.h"
-#include "link/CommandLink.h"
-#include "link/ControllerEngine.h"
-#include "link/DeviceTable.h"
-#include "link/TableRules.h"
+#include "link/devices/BackgroundImageLoad.h"
+#include "link/transport/CommandLink.h"
+#include "link/sync/ControllerEngine.h"
+#include "link/devices/DeviceTable.h"
+#include "link/devices/TableRules.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // TfrmWriteProgress: "Upis u kontrolere", the write of every controller's database image.
 
-#include "link/ControllerJob.h"
+#include "link/sync/ControllerJob.h"
 #include "widgets/FixedDialog.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 #include "app/uDorvalen.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 #include "db/NamedQuery.h"
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"

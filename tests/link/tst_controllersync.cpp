@@ -1,7 +1,7 @@
 #include "SyncFixtures.h"
 
-#include "link/ControllerSync.h"
-#include "link/DeviceTable.h"
+#include "link/sync/ControllerSync.h"
+#include "link/devices/DeviceTable.h"
 #include "link/ReplyListener.h"
 #include "link/ReplyTokenizer.h"
 

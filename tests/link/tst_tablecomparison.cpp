@@ -1,7 +1,7 @@
 #include "SyncFixtures.h"
 
-#include "link/ControllerJob.h"
-#include "link/TableComparison.h"
+#include "link/sync/ControllerJob.h"
+#include "link/devices/TableComparison.h"
 
 #include <QTest>
 

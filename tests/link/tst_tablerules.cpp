@@ -1,4 +1,4 @@
-#include "link/TableRules.h"
+#include "link/devices/TableRules.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "db/ConnectionString.h"
 #include "db/schema/DemoData.h"
 #include "db/uDMGZ.h"
-#include "link/DBImage.h"
+#include "link/devices/DBImage.h"
 #include "tests/support/ModalDriver.h"
 #include "tools/uWriteProgress.h"
 
