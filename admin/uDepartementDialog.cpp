@@ -6,7 +6,7 @@
 #include "db/NamedQuery.h"
 #include "db/SqlText.h"
 #include "db/uDMGZ.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QBoxLayout>

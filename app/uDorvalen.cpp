@@ -16,7 +16,7 @@
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
 #include "db/uDMProperties.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 #include "tools/ControllerToolCommands.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"

@@ -1,7 +1,7 @@
 // Holds TfrmDorvalen, the main window.
 #pragma once
 
-#include "link/CommandLink.h"
+#include "link/transport/CommandLink.h"
 #include "widgets/BrowserStates.h"
 #include "widgets/CommandTable.h"
 #include "widgets/MainBrowser.h"

@@ -16,8 +16,8 @@
 #include "db/uDMMain.h"
 #include "db/uDMProperties.h"
 #include "link/AnswerPeers.h"
-#include "link/ControllersCatalogue.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/ControllersCatalogue.h"
+#include "link/devices/uGlobalVars.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 

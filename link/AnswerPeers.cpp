@@ -1,6 +1,6 @@
 #include "link/AnswerPeers.h"
 
-#include "link/DeviceTable.h"
+#include "link/devices/DeviceTable.h"
 
 QStringList ServerComputers(const TDeviceTable &table)
 {

@@ -21,7 +21,7 @@
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
 #include "db/uDMProperties.h"
-#include "link/DBImage.h"
+#include "link/devices/DBImage.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "db/ConnectionString.h"
 #include "db/schema/DemoData.h"
 #include "db/uDMGZ.h"
-#include "link/DBImage.h"
-#include "link/DeviceTable.h"
+#include "link/devices/DBImage.h"
+#include "link/devices/DeviceTable.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 #include "base/SettingsStore.h"
 #include "base/SingleInstance.h"
 #include "app/uDorvalen.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 #include "db/NamedQuery.h"
 #include "db/SchemaUpgrade.h"
 #include "db/uDMGZ.h"

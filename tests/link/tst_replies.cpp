@@ -1,6 +1,6 @@
 #include "LinkFixtures.h"
 
-#include "link/ReplyDispatch.h"
+#include "link/transport/ReplyDispatch.h"
 #include "link/ReplyListener.h"
 #include "link/ReplyTokenizer.h"
 
