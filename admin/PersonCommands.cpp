@@ -19,7 +19,7 @@
 
 #include <QDialog>
 
-using SqlText::escaped;
+using SqlText::quoted;
 
 PersonCommands::PersonCommands(MainBrowser &browser, CommandTable &commands, QObject *parent)
     : QObject(parent),
@@ -147,8 +147,8 @@ void PersonCommands::deleteMediaID()
     const QString pin = hasFocusedPerson() ? persons->asString(QStringLiteral("PinKod")) : QString();
     const QString mediaID = media->isActive() && media->currentRow() >= 0 ? media->asString(QStringLiteral("IDNo"))
                                                                          : QString();
-    if (!runStatements({QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = '") + escaped(personID)
-                        + QStringLiteral("' and idNO = '") + escaped(mediaID) + QStringLiteral("'")},
+    if (!runStatements({QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = ") + quoted(personID)
+                        + QStringLiteral(" and idNO = ") + quoted(mediaID)},
                        [&](const QSqlDatabase &db) {
                            AuditTrail::recordDeletion(db, QStringLiteral("Zaposleni_IDMemorija"),
                                                       {{QStringLiteral("IDZaposlenog"), personID},

@@ -133,8 +133,7 @@ void TfrmDepartements::btnDeleteClick()
         m_browser.dataGZ().connMain->transaction([&] {
             AuditTrail::recordDeletion(m_browser.dataGZ().connMain->database(), QStringLiteral("Sektor"),
                                        {{QStringLiteral("IDSektora"), id}});
-            qAction.setText(QStringLiteral("delete from Sektor where IDSektora = '") + SqlText::escaped(id)
-                            + QStringLiteral("'"));
+            qAction.setText(QStringLiteral("delete from Sektor where IDSektora = ") + SqlText::quoted(id));
             qAction.execute();
         });
     } catch (const DbError &) {

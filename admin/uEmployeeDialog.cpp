@@ -10,7 +10,7 @@
 #include "db/PinCode.h"
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 #include "widgets/FileChooser.h"
 #include "widgets/MessageBoxes.h"
 

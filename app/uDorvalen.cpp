@@ -1,5 +1,6 @@
 #include "app/uDorvalen.h"
 
+#include "admin/AccessReportCommands.h"
 #include "admin/AssignmentCommands.h"
 #include "admin/AuditCommands.h"
 #include "admin/CatalogueCommands.h"
@@ -16,7 +17,7 @@
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
 #include "db/uDMProperties.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 #include "tools/ControllerToolCommands.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
@@ -58,6 +59,7 @@ TfrmDorvalen::TfrmDorvalen(const CommandLinkPorts &ports, QWidget *parent)
     new PersonCommands(*this, m_commands, this);
     new AssignmentCommands(*this, m_commands, this);
     new CatalogueCommands(*this, m_commands, this);
+    new AccessReportCommands(*this, m_commands, this);
     new AuditCommands(*this, m_commands, this);
     m_commands.bind(this, m_commandNames);
 

@@ -1,7 +1,7 @@
 // Holds TfrmDorvalen, the main window.
 #pragma once
 
-#include "link/CommandLink.h"
+#include "link/transport/CommandLink.h"
 #include "widgets/BrowserStates.h"
 #include "widgets/CommandTable.h"
 #include "widgets/MainBrowser.h"
@@ -23,6 +23,7 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class DataModule;
+class DbConnection;
 class TdmGZ;
 class TdmMain;
 class TdmProperties;
@@ -132,6 +133,7 @@ private:
     void addShellCommands();
     // The data modules in the order their connections open.
     QList<DataModule *> dataModules() const;
+    QList<DbConnection *> connections() const;
     void fillDetailTabs(View view);
     void showError(const QString &text);
     QWidget *buildTopStrip();

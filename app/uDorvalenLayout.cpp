@@ -126,6 +126,9 @@ void TfrmDorvalen::buildMenus()
     activities->addSeparator();
     Upisiukontrolere1 = commandAction(activities, QStringLiteral("Upisiukontrolere1"), QStringLiteral("Upiši u kontrolere"));
     activities->addSeparator();
+    commandAction(activities, QStringLiteral("Pregledpristupa1"), QStringLiteral("Pregled pristupa"));
+    commandAction(activities, QStringLiteral("KoNosiMedij1"), QStringLiteral("Ko nosi ovaj medij?"));
+    activities->addSeparator();
     commandAction(activities, QStringLiteral("UvozizCSV1"), QStringLiteral("Uvoz iz CSV"));
     commandAction(activities, QStringLiteral("Dnevnikizmena1"), QStringLiteral("Dnevnik izmena"));
 

@@ -2,6 +2,7 @@
 // command link, link settings, device table, lists) and the change of database.
 #include "app/uDorvalen.h"
 
+#include "app/DatabaseOnConnect.h"
 #include "app/uDlgConnect.h"
 #include "app/uOptions.h"
 #include "app/uPassword.h"
@@ -14,8 +15,9 @@
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
 #include "db/uDMProperties.h"
-#include "link/ControllersCatalogue.h"
-#include "link/uGlobalVars.h"
+#include "link/AnswerPeers.h"
+#include "link/devices/ControllersCatalogue.h"
+#include "link/devices/uGlobalVars.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 
@@ -87,7 +89,17 @@ void TfrmDorvalen::openConnections(const QString &connectionString)
     } catch (const DbError &e) {
         MessageBoxes::warning(this, QStringLiteral("Nije uspostavljena konekcija sa bazom podataka.\n\n")
                                         + (reason.isEmpty() ? e.text() : reason));
+        return;
     }
+    checkDatabaseOnConnect(this, connections());
+}
+
+QList<DbConnection *> TfrmDorvalen::connections() const
+{
+    QList<DbConnection *> out;
+    for (DataModule *dm : dataModules())
+        out.append(dm->connMain);
+    return out;
 }
 
 void TfrmDorvalen::startCommandLink()
@@ -114,6 +126,8 @@ void TfrmDorvalen::loadDeviceTable()
 {
     SettingsStore store(registry());
     const RegistryLoadResult result = LoadDevicesFromRegistry(globals().Devices, store);
+    if (m_link)
+        AllowAnswersFromServersOf(m_link->Listener(), globals().Devices, ReplyListener::PeerLookup::Background);
     if (!result.error.isEmpty())
         showError(result.error);
     if (!result.warning.isEmpty())
@@ -148,6 +162,8 @@ void TfrmDorvalen::TransferFromDB2Registry()
         return;
     SettingsStore store(registry());
     const CatalogueTransferResult result = ::TransferFromDB2Registry(globals().Devices, *dmGZ->qControllers, store);
+    if (m_link)
+        AllowAnswersFromServersOf(m_link->Listener(), globals().Devices, ReplyListener::PeerLookup::Background);
     if (!result.error.isEmpty())
         showError(result.error);
     if (!result.warning.isEmpty())
@@ -171,8 +187,10 @@ void TfrmDorvalen::Database1Click()
             dm->connMain->open();
         }
     });
-    if (opened)
-        reopenLists();
+    if (!opened)
+        return;
+    checkDatabaseOnConnect(this, connections());
+    reopenLists();
 }
 
 void TfrmDorvalen::reopenLists()

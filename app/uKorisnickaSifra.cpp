@@ -2,7 +2,7 @@
 
 #include "widgets/MessageBoxes.h"
 #include "base/Settings.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 
 #include <QBoxLayout>
 #include <QLabel>

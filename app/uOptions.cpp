@@ -2,8 +2,8 @@
 
 #include "widgets/MessageBoxes.h"
 #include "base/Settings.h"
-#include "link/uGlobalVars.h"
-#include "link/CommandLink.h"
+#include "link/devices/uGlobalVars.h"
+#include "link/transport/CommandLink.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "RawLink71Client.h"
 
-#include "link/Komunikacija.h"
+#include "link/transport/Komunikacija.h"
 #include "link/ReplyListener.h"
 #include "sim/Link71Simulator.h"
 

@@ -4,7 +4,7 @@
 // batches over plain sockets and only counts the answers.
 
 #include "RawLink71Client.h"
-#include "link/CommandLink.h"
+#include "link/transport/CommandLink.h"
 #include "sim/Link71Simulator.h"
 
 #include <QCoreApplication>

@@ -13,10 +13,10 @@
 #include "db/Schema.h"
 #include "db/schema/DemoData.h"
 #include "db/uDMGZ.h"
-#include "link/CommandLink.h"
-#include "link/DBImage.h"
-#include "link/DeviceTable.h"
-#include "link/MemoryCommands.h"
+#include "link/transport/CommandLink.h"
+#include "link/devices/DBImage.h"
+#include "link/devices/DeviceTable.h"
+#include "link/sync/MemoryCommands.h"
 
 #include <QCoreApplication>
 #include <QFile>

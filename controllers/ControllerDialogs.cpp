@@ -4,7 +4,7 @@
 #include "controllers/uController.h"
 #include "db/DbError.h"
 #include "db/uDMGZ.h"
-#include "link/ControllersCatalogue.h"
+#include "link/devices/ControllersCatalogue.h"
 #include "widgets/MessageBoxes.h"
 
 ControllerDialogs::ControllerDialogs(TdmGZ &gz, NetworkComputers &computers, QWidget *parent)

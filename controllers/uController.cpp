@@ -6,7 +6,7 @@
 #include "db/DbError.h"
 #include "db/NamedQuery.h"
 #include "db/uDMGZ.h"
-#include "link/ControllersCatalogue.h"
+#include "link/devices/ControllersCatalogue.h"
 #include "widgets/DropDownComboBox.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/WaitCursor.h"

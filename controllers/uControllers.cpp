@@ -7,7 +7,7 @@
 #include "db/NamedQuery.h"
 #include "db/NamedQueryModel.h"
 #include "db/uDMGZ.h"
-#include "link/ControllersCatalogue.h"
+#include "link/devices/ControllersCatalogue.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 

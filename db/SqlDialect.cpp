@@ -1,6 +1,11 @@
 #include "db/SqlDialect.h"
 
+#include "db/StatementTrace.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -100,12 +105,58 @@ QString concatenationToPipes(const QString &sql)
     return out;
 }
 
-QString timeOfDayToStrftime(QString sql)
+// Where each string literal begins and ends.
+QList<std::pair<qsizetype, qsizetype>> literalSpans(const QString &sql)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype begin = 0;
+    for (const Token &t : tokens(sql)) {
+        if (t.kind == Token::Literal)
+            spans.append({begin, begin + t.text.size()});
+        begin += t.text.size();
+    }
+    return spans;
+}
+
+// SQLite has no wide literals: N'...' is the plain literal there.
+QString wideLiteralsToPlain(const QString &sql)
+{
+    const QList<Token> t = tokens(sql);
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const bool widePrefix = t[i].kind == Token::Name && t[i].text.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0
+            && i + 1 < t.size() && t[i + 1].kind == Token::Literal;
+        if (!widePrefix)
+            out += t[i].text;
+    }
+    return out;
+}
+
+// Only code is rewritten: a literal that happens to hold such text keeps it.
+QString timeOfDayToStrftime(const QString &sql)
 {
     static const QRegularExpression convert(
         QStringLiteral(R"(CONVERT\s*\(\s*VARCHAR\s*\(\s*5\s*\)\s*,\s*([^,()]+?)\s*,\s*108\s*\))"),
         QRegularExpression::CaseInsensitiveOption);
-    return sql.replace(convert, QStringLiteral("strftime('%H:%M', \\1)"));
+    const QList<std::pair<qsizetype, qsizetype>> literals = literalSpans(sql);
+    const auto insideLiteral = [&literals](qsizetype position) {
+        return std::any_of(literals.begin(), literals.end(),
+                           [position](const auto &span) { return position >= span.first && position < span.second; });
+    };
+    QString out;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator matches = convert.globalMatch(sql);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch m = matches.next();
+        if (insideLiteral(m.capturedStart()))
+            continue;
+        out += QStringView(sql).mid(copied, m.capturedStart() - copied);
+        out += QStringLiteral("strftime('%H:%M', ") + m.captured(1) + QLatin1Char(')');
+        copied = m.capturedEnd();
+    }
+    out += QStringView(sql).mid(copied);
+    return out;
 }
 
 // SQLite has no procedures; the schema gives the same result as a view.
@@ -131,9 +182,10 @@ SqlDialect SqlDialect::of(const QSqlDatabase &db)
 
 QString SqlDialect::adapt(const QString &tsql) const
 {
+    StatementTrace::record(tsql);
     if (m_kind == SqlServer)
         return tsql;
-    return concatenationToPipes(timeOfDayToStrftime(procedureToView(tsql)));
+    return concatenationToPipes(timeOfDayToStrftime(procedureToView(wideLiteralsToPlain(tsql))));
 }
 
 QString SqlDialect::concat(const QStringList &expressions) const

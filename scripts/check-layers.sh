@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a folder includes a header of a folder above it. The layers, lowest first:
-# base -> db -> link -> widgets -> admin, controllers, tools -> app; sim stands alone.
+# base -> db -> link -> widgets -> admin, controllers, tools -> app; ctl (the headless tool)
+# stands beside tools on link; sim stands alone.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
@@ -13,6 +14,7 @@ declare -A allowed=(
   [admin]="base db link widgets admin"
   [controllers]="base db link widgets controllers"
   [tools]="base db link widgets controllers tools"
+  [ctl]="base db link ctl"
   [app]="base db link widgets admin controllers tools app"
   [sim]="sim"
 )

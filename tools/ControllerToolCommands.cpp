@@ -2,8 +2,8 @@
 
 #include "controllers/NetworkComputers.h"
 #include "db/uDMGZ.h"
-#include "link/ControllersCatalogue.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/ControllersCatalogue.h"
+#include "link/devices/uGlobalVars.h"
 #include "tools/ControllerDialogsEditor.h"
 #include "tools/uUredjaji_citanje.h"
 #include "tools/uUredjaji_status.h"

@@ -3,10 +3,10 @@
 #include "db/PinCode.h"
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
-#include "link/CommandLink.h"
-#include "link/DBImage.h"
-#include "link/DeviceTable.h"
-#include "link/TableComparison.h"
+#include "link/transport/CommandLink.h"
+#include "link/devices/DBImage.h"
+#include "link/devices/DeviceTable.h"
+#include "link/devices/TableComparison.h"
 #include "tools/SlotTableModel.h"
 #include "tools/uNewIDtoWrite.h"
 #include "widgets/MessageBoxes.h"
@@ -183,12 +183,6 @@ int TfrmUredjaji_citanje::selectedSlot() const
     return cb1->currentIndex();
 }
 
-int TfrmUredjaji_citanje::firstSlot() const
-{
-    const TDevice *d = selectedDevice();
-    return d ? d->FirstSlotWord / TDevice::WordsPerSlot : 0;
-}
-
 int TfrmUredjaji_citanje::selectedRow(const QString &text)
 {
     const QModelIndexList rows = l1->selectionModel()->selectedRows();
@@ -224,7 +218,7 @@ void TfrmUredjaji_citanje::kreirajpraznutabelu()
         for (int r = 0; r < d->Capacity; ++r) {
             SlotRow row;
             row.number = QString::number(TableRowNumber(*d, r));
-            row.database = FormatSlot(d->DBImage, r + firstSlot());
+            row.database = DatabaseSlotText(*d, r);
             row.checked = true;
             if (lookUp)
                 row.person = person(row.database);
@@ -242,7 +236,7 @@ void TfrmUredjaji_citanje::cb1PropertiesChange()
         return;
     for (int r = 0; r < m_model->rowCount(); ++r) {
         SlotRow row = m_model->row(r);
-        row.controller = FormatSlot(d->CtrlImage, r + firstSlot());
+        row.controller = ControllerSlotText(*d, r);
         m_model->setRow(r, std::move(row));
         uporedipodatke(r);
     }
@@ -251,7 +245,7 @@ void TfrmUredjaji_citanje::cb1PropertiesChange()
 void TfrmUredjaji_citanje::uporedipodatke(int r)
 {
     SlotRow row = m_model->row(r);
-    const bool same = row.database == row.controller;
+    const bool same = CompareSlotTexts(row.controller, row.database) == SlotMatch::Same;
     row.status = same ? SlotTableModel::StatusOK : SlotTableModel::StatusDiffers;
     row.checked = !same;
     if (m_dmMain.connMain->isOpen())
@@ -273,47 +267,39 @@ void TfrmUredjaji_citanje::finishOperation()
 void TfrmUredjaji_citanje::callbackcitanje(TStringqueue &ReplyTokens)
 {
     if (ReplyTokens.Count() > 2)
-        takeAnswer(ReplyTokens, QStringLiteral("RE"));
+        takeAnswer(ReplyTokens, QLatin1String("RE"));
 }
 
 void TfrmUredjaji_citanje::callbackpisanje(TStringqueue &ReplyTokens)
 {
-    takeAnswer(ReplyTokens, QStringLiteral("WE"));
+    takeAnswer(ReplyTokens, QLatin1String("WE"));
 }
 
-void TfrmUredjaji_citanje::takeAnswer(TStringqueue &tokens, const QString &kind)
+void TfrmUredjaji_citanje::takeAnswer(TStringqueue &tokens, QLatin1String kind)
 {
     if (tokens.Peek() != kind)
         return;
-    tokens.Pop();
-    tokens.Pop();
-    const QString addressText = tokens.Pop();
-    const QString valueText = tokens.Pop();
+    QStringList answerTokens;
+    for (int t = 0; t < 4; ++t)
+        answerTokens.append(tokens.Pop());
 
     TDevice *d = selectedDevice();
-    bool addressOk = false;
-    bool valueOk = false;
-    const int address = addressText.toInt(&addressOk);
-    const uint value = valueText.toUInt(&valueOk);
     // Only an address of the selected device's table reaches a row: any other answer
     // would land in another row or past the end of the list.
-    const std::optional<int> index = d && addressOk ? d->ImageIndex(address) : std::nullopt;
-    if (!index || *index < d->TableBegin() || *index >= d->TableEnd() || !valueOk || value > 0xFFFF) {
-        ignoreAnswer(addressText, valueText);
+    const std::optional<WordAnswer> answer = d ? DecodeWordAnswer(*d, answerTokens, kind)
+                                               : std::nullopt;
+    const int r = answer ? RowOfIndex(*d, answer->imageIndex) : -1;
+    if (!answer || r >= m_model->rowCount()) {
+        ignoreAnswer(answerTokens[2], answerTokens[3]);
         return;
     }
-    d->CtrlImage[size_t(*index)] = quint16(value);
-    if ((*index - 3) % TDevice::WordsPerSlot != 0)
+    d->CtrlImage[size_t(answer->imageIndex)] = answer->word;
+    if (!IsLastWordOfSlot(answer->imageIndex))
         return;
-    const int r = (*index - d->FirstSlotWord - 3) / TDevice::WordsPerSlot;
-    if (r >= m_model->rowCount()) {
-        ignoreAnswer(addressText, valueText);
-        return;
-    }
     SlotRow row = m_model->row(r);
     row.checked = false;
     row.number = QString::number(TableRowNumber(*d, r));
-    row.controller = FormatSlot(d->CtrlImage, (*index - 3) / TDevice::WordsPerSlot);
+    row.controller = ControllerSlotText(*d, r);
     m_model->setRow(r, std::move(row));
     uporedipodatke(r);
     if (r + 1 == d->Capacity || m_singleSlot) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/MemoryCommands.h"
-#include "link/ReplyConsumers.h"
+#include "link/sync/MemoryCommands.h"
+#include "link/transport/ReplyConsumers.h"
 #include "widgets/FixedDialog.h"
 
 #include <QHash>
@@ -88,12 +88,10 @@ private:
     int selectedSlot() const;
     // The selected row of the list, or -1 after telling the operator with text.
     int selectedRow(const QString &text);
-    // The first slot number of the table: row r is slot r + firstSlot().
-    int firstSlot() const;
     // "ID Prezime Ime" of the media ID's holder. Looked up once per operation: a whole
     // table asks for the same media IDs again as its answers come in.
     QString person(const QString &mediaId);
-    void takeAnswer(TStringqueue &tokens, const QString &kind);
+    void takeAnswer(TStringqueue &tokens, QLatin1String kind);
     void ignoreAnswer(const QString &address, const QString &value);
     // Starts an operation that runs with the controls grayed out.
     void beginOperation(bool singleSlot);

@@ -2,9 +2,9 @@
 // commands, stopping, sorting, manual entry, reloading and the check boxes.
 #include "tools/uUredjaji_citanje.h"
 
-#include "link/CommandLink.h"
-#include "link/DeviceTable.h"
-#include "link/TableComparison.h"
+#include "link/transport/CommandLink.h"
+#include "link/devices/DeviceTable.h"
+#include "link/devices/TableComparison.h"
 #include "tools/SlotTableModel.h"
 #include "tools/uNewIDtoWrite.h"
 #include "widgets/MessageBoxes.h"
@@ -82,7 +82,7 @@ void TfrmUredjaji_citanje::ButtonPisisveClick()
     if (d) {
         for (int r = 0; r < m_model->rowCount(); ++r) {
             const bool checked = m_model->row(r).checked;
-            d->WriteFlags[size_t(r + firstSlot())] = checked ? 1 : 0;
+            d->WriteFlags[size_t(SlotOfRow(*d, r))] = checked ? 1 : 0;
             if (checked)
                 m_model->setStatus(r, SlotTableModel::StatusWriting);
         }
@@ -100,7 +100,7 @@ void TfrmUredjaji_citanje::ButtonBrisiredizuredjajaClick()
     beginOperation(true);
     TDevice *d = selectedDevice();
     if (d) {
-        d->WriteFlags[size_t(r + firstSlot())] = 1;
+        d->WriteFlags[size_t(SlotOfRow(*d, r))] = 1;
         SetCtrlSlot(m_devices, selectedSlot(), r, EmptySlotText);
     }
     report(WriteEEPROM_jedan(*m_link, m_devices, d ? d->PortNum : 0, selectedSlot(), quint8(r)), true);
@@ -114,7 +114,7 @@ void TfrmUredjaji_citanje::ButtonbrisisveizuredjajaClick()
     TDevice *d = selectedDevice();
     if (d) {
         for (int r = 0; r < m_model->rowCount(); ++r) {
-            d->WriteFlags[size_t(r + firstSlot())] = 1;
+            d->WriteFlags[size_t(SlotOfRow(*d, r))] = 1;
             m_model->setStatus(r, SlotTableModel::StatusWriting);
             SetCtrlSlot(m_devices, selectedSlot(), r, EmptySlotText);
         }

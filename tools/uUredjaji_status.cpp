@@ -7,9 +7,10 @@
 #include "db/NamedQuery.h"
 #include "db/SqlText.h"
 #include "db/uDMGZ.h"
-#include "link/CommandLink.h"
-#include "link/ControllersCatalogue.h"
-#include "link/DeviceTable.h"
+#include "link/transport/CommandLink.h"
+#include "link/devices/ControllersCatalogue.h"
+#include "link/devices/DeviceTable.h"
+#include "link/devices/TableRules.h"
 #include "tools/ControllerCatalogueEditor.h"
 #include "widgets/MessageBoxes.h"
 
@@ -25,14 +26,6 @@ namespace {
 const QStringList Captions = {QStringLiteral("ID kontrolera"), QStringLiteral("Naziv"), QStringLiteral("Tip"),
                               QStringLiteral("Računar"), QStringLiteral("COM port"), QStringLiteral("ID u DB"),
                               QStringLiteral("Status")};
-
-std::optional<int> decimalNumber(const QString &text)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    bool ok = false;
-    const int number = digits.match(text).hasMatch() ? text.toInt(&ok) : 0;
-    return ok ? std::optional<int>(number) : std::nullopt;
-}
 
 } // namespace
 
@@ -252,7 +245,7 @@ std::optional<std::pair<int, int>> TfrmUredjaji_status::frameFields(int row)
     const QString id = l1->item(row, ColID)->text();
     const QString comPort = l1->item(row, ColComPort)->text();
     const std::optional<int> port = ComPortNumber(comPort);
-    const std::optional<int> controller = decimalNumber(id);
+    const std::optional<int> controller = ControllerNumber(id);
     if (!port) {
         MessageBoxes::warning(this, QStringLiteral("Kontroler \"%1\": COM port \"%2\" nije COM i broj od jedne ili "
                                                    "dve cifre, npr. COM3.")
@@ -331,12 +324,12 @@ int TfrmUredjaji_status::rowOfController(const QString &port, const QString &con
 {
     // The answer names the port and the controller that answered; the port decides
     // between rows of one controller number.
-    const std::optional<int> number = decimalNumber(controller);
+    const std::optional<int> number = ControllerNumber(controller);
     int found = -1;
     for (int r = 0; number && r < l1->rowCount(); ++r) {
-        if (decimalNumber(l1->item(r, ColID)->text()) != number)
+        if (ControllerNumber(l1->item(r, ColID)->text()) != number)
             continue;
-        if (ComPortNumber(l1->item(r, ColComPort)->text()) == decimalNumber(port))
+        if (ComPortNumber(l1->item(r, ColComPort)->text()) == ControllerNumber(port))
             return r;
         if (found < 0)
             found = r;

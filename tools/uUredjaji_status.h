@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ReplyConsumers.h"
+#include "link/transport/ReplyConsumers.h"
 #include "widgets/FixedDialog.h"
 
 #include <functional>

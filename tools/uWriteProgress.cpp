@@ -1,9 +1,13 @@
 #include "tools/uWriteProgress.h"
 
+#include "db/AuditTrail.h"
 #include "db/DbConnection.h"
-#include "link/CommandLink.h"
-#include "link/BackgroundImageLoad.h"
-#include "link/DeviceTable.h"
+#include "db/DbError.h"
+#include "link/devices/BackgroundImageLoad.h"
+#include "link/transport/CommandLink.h"
+#include "link/sync/ControllerEngine.h"
+#include "link/devices/DeviceTable.h"
+#include "link/devices/TableRules.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QCloseEvent>
@@ -18,13 +22,6 @@
 Q_LOGGING_CATEGORY(lcWriteProgress, "dorvalen.writeprogress")
 
 namespace {
-
-std::optional<int> controllerNumber(const TDevice &device)
-{
-    bool ok = false;
-    const int number = device.ID.toInt(&ok);
-    return ok ? std::optional<int>(number) : std::nullopt;
-}
 
 QString notANumberWarning(const TDevice &device)
 {
@@ -83,10 +80,20 @@ void TfrmWriteProgress::setIntervals(int writeMs, int checkMs)
 void TfrmWriteProgress::Execute(CommandLink &link)
 {
     m_link = &link;
-    link.Dispatch().registerWriteProgress(this);
+    ControllerEngine &engine = link.Engine();
+    engine.forgetGivenUp();
+    const QMetaObject::Connection progress =
+        connect(&engine, &ControllerEngine::jobProgress, this, &TfrmWriteProgress::jobProgress);
+    const QMetaObject::Connection finished =
+        connect(&engine, &ControllerEngine::jobFinished, this, &TfrmWriteProgress::jobFinished);
     exec();
+    recordRun();
     // Answers that come after the window has closed are not its business.
-    link.Dispatch().registerWriteProgress(nullptr);
+    disconnect(progress);
+    disconnect(finished);
+    if (m_job && !m_job->finished())
+        engine.cancel(m_job.get());
+    m_job.reset();
     m_link = nullptr;
 }
 
@@ -99,7 +106,7 @@ void TfrmWriteProgress::opened()
 bool TfrmWriteProgress::writable(int slot) const
 {
     const TDevice *device = m_devices.Device(slot);
-    return device && device->Capacity > 0 && controllerNumber(*device);
+    return device && device->Capacity > 0 && ControllerNumber(device->ID);
 }
 
 void TfrmWriteProgress::activate()
@@ -109,9 +116,14 @@ void TfrmWriteProgress::activate()
     // The overall bar covers every table to be written, each as its own bar does.
     int total = 0;
     QStringList notes;
+    m_planned.clear();
+    m_written.clear();
+    m_slotsWritten = 0;
     for (int slot = 0; slot < m_devices.Count; ++slot) {
-        if (writable(slot))
+        if (writable(slot)) {
             total += m_devices.Device(slot)->TableEnd();
+            m_planned.append(m_devices.Device(slot)->ID);
+        }
         else if (const TDevice *device = m_devices.Device(slot); device && device->Capacity > 0)
             notes.append(notANumberWarning(*device));
     }
@@ -124,9 +136,6 @@ void TfrmWriteProgress::activate()
     StallCount = 0;
     m_devicePosition = 0;
     m_overallPosition = 0;
-    // Frames held back by an earlier stop command would never go.
-    m_link->ClearStop();
-
     const DBImagesLoad load = LoadAllDBImagesInBackground(m_devices, m_database);
     if (!load.error.isEmpty()) {
         MessageBoxes::error(this, load.error + QStringLiteral(" Upis u kontrolere nije izvršen."));
@@ -156,60 +165,64 @@ void TfrmWriteProgress::TimerWriteTimer()
     const TDevice &device = *m_devices.Device(CurrentDevice);
     lblDevice->setText(QStringLiteral("Kontroler ") + device.ID);
     ProgressBar1->setRange(0, device.TableEnd() - 1);
-    WriteDBEEPROM(device.PortNum, CurrentDevice);
+    WriteDBEEPROM(CurrentDevice);
 }
 
-bool TfrmWriteProgress::WriteDBEEPROM(quint8 port, int slot)
+void TfrmWriteProgress::WriteDBEEPROM(int slot)
 {
-    const TDevice *device = m_devices.Device(slot);
-    if (!m_link || !device || !m_link->Connect(device->CompName))
-        return false;
-    const std::optional<int> controller = controllerNumber(*device);
-    if (!controller)
-        return true;
-    const TImage &image = device->DBImage;
-    for (int i = device->TableBegin(); i < device->TableEnd(); ++i) {
-        // Tables start and end on slot boundaries.
-        if (i % TDevice::WordsPerSlot == 0
-            && std::all_of(image.begin() + i, image.begin() + i + 4,
-                           [](quint16 word) { return word == TDevice::EmptyWord; }))
-            i += 3;
-        m_link->Enqueue(FrameWE(port, *controller, device->ControllerAddress(i), image[size_t(i)]));
-    }
-    return true;
+    TDevice *device = m_devices.Device(slot);
+    if (!m_link || !device)
+        return;
+    // The engine must not keep working on a job that is gone.
+    if (m_job && !m_job->finished())
+        m_link->Engine().cancel(m_job.get());
+    m_job = std::make_unique<ControllerJob>(*device, SyncCommand::Write);
+    m_link->Engine().submit(m_job.get());
 }
 
-void TfrmWriteProgress::callbackupis(TStringqueue &ReplyTokens)
+void TfrmWriteProgress::jobProgress(const ControllerJob *job)
 {
-    if (ReplyTokens.Count() == 0 || ReplyTokens.Peek() != u"WE")
+    if (job != m_job.get() || !Active || job->lastIndex() < 0)
         return;
-    ReplyTokens.Pop();
-    ReplyTokens.Pop();
-    const QString address = ReplyTokens.Pop();
-    const QString value = ReplyTokens.Pop();
-    TDevice *device = m_devices.Device(CurrentDevice);
-    bool isNumber = false;
-    const int a = address.toInt(&isNumber);
-    const std::optional<int> index = device && isNumber ? device->ImageIndex(a) : std::nullopt;
-    // An answer for a word outside the table being written moves nothing.
-    if (!index || *index < device->TableBegin() || *index >= device->TableEnd())
-        return;
-
+    const int index = job->lastIndex();
     const int old = m_devicePosition;
-    setDevicePosition(*index);
-    m_overallPosition += *index - old;
+    setDevicePosition(index);
+    m_overallPosition += index - old;
     ProgressBar2->setValue(std::clamp(m_overallPosition, 0, ProgressBar2->maximum()));
-    bool isWord = false;
-    const uint word = value.toUInt(&isWord);
-    if (isWord && word <= 0xFFFF)
-        device->CtrlImage[size_t(*index)] = quint16(word);
-    qCDebug(lcWriteProgress, "ProgressBar1.Max = %d, ProgressBar1.Position = %d, Addr = %s",
-            ProgressBar1->maximum(), m_devicePosition, qPrintable(address));
+    qCDebug(lcWriteProgress, "ProgressBar1.Max = %d, ProgressBar1.Position = %d, Addr = %d", ProgressBar1->maximum(),
+            m_devicePosition, job->device().ControllerAddress(index));
+}
 
-    if (m_devicePosition == ProgressBar1->maximum()) {
+void TfrmWriteProgress::jobFinished(const ControllerJob *job)
+{
+    if (job != m_job.get() || !Active)
+        return;
+    using Result = ControllerOutcome::Result;
+    switch (job->outcome().result) {
+    case Result::Ok:
+    case Result::Differs:
+        // Every word answered: the controller is written.
+        m_written.append(job->device().ID);
+        m_slotsWritten += job->device().Capacity;
         qCDebug(lcWriteProgress, "!!! Pokrecem upis u sledeci uredjaj");
         ++CurrentDevice;
         TimerWrite->start();
+        return;
+    case Result::Unreachable:
+    case Result::UnknownComputer:
+        // The controllers not yet written are skipped.
+        abandon();
+        m_link->CommError();
+        finish();
+        return;
+    case Result::NoAnswer:
+    case Result::Incomplete:
+    case Result::GivenUp:
+        // The stall check ends the run; it counts on.
+    case Result::NoTable:
+    case Result::BadId:
+    case Result::Stopped:
+        return;
     }
 }
 
@@ -234,22 +247,14 @@ void TfrmWriteProgress::TimerCheckTimer()
     nLastPos = m_overallPosition;
 }
 
-void TfrmWriteProgress::closeOnCommError()
-{
-    // CommError has told the operator; the controllers not yet written are skipped.
-    abandon();
-    finish();
-}
-
 void TfrmWriteProgress::abandon()
 {
     Active = false;
     TimerWrite->stop();
     TimerCheck->stop();
-    if (m_link) {
-        m_link->StopCommand();
-        m_link->ClearStop();
-    }
+    // Nothing more of this controller is sent; its late answers drain.
+    if (m_link && m_job && !m_job->finished())
+        m_link->Engine().cancel(m_job.get());
 }
 
 void TfrmWriteProgress::setDevicePosition(int position)
@@ -265,6 +270,20 @@ void TfrmWriteProgress::finish()
     TimerCheck->stop();
     if (isVisible())
         done(QDialog::Accepted);
+}
+
+void TfrmWriteProgress::recordRun()
+{
+    if (m_planned.isEmpty())
+        return;
+    const QString outcome = m_written.size() == m_planned.size()
+                                ? QStringLiteral("upisano")
+                                : QStringLiteral("prekinuto; upisani: %1").arg(m_written.join(QStringLiteral(", ")));
+    try {
+        AuditTrail::recordControllerWrite(m_database, m_planned, m_slotsWritten, outcome);
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, QStringLiteral("Upis u kontrolere nije zabeležen u dnevnik izmena: ") + e.text());
+    }
 }
 
 void TfrmWriteProgress::closeEvent(QCloseEvent *event)

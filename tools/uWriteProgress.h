@@ -1,10 +1,13 @@
 #pragma once
 // TfrmWriteProgress: "Upis u kontrolere", the write of every controller's database image.
 
-#include "link/ReplyConsumers.h"
+#include "link/sync/ControllerJob.h"
 #include "widgets/FixedDialog.h"
 
 #include <QLoggingCategory>
+#include <QStringList>
+
+#include <memory>
 
 class CommandLink;
 class DbConnection;
@@ -17,12 +20,12 @@ class TDeviceTable;
 Q_DECLARE_LOGGING_CATEGORY(lcWriteProgress)
 
 // Writes the database image of every configured controller into it, one controller after
-// the other, and shows the progress. Only the controllers' answers move it on: each "WE"
-// answer moves the bars, the answer for the last word of a table starts the next
-// controller. A run that gets no answer for StallChecks checks in a row ends with
-// "Prekid komunikacije."; what it had not sent yet is discarded. The operator cannot
-// close the window.
-class TfrmWriteProgress : public FixedDialog, public WriteProgressReplyConsumer
+// the other, as jobs of the controller engine, and shows the progress. Only the
+// controllers' answers move it on: each "WE" answer moves the bars, the last answer of a
+// table starts the next controller. A run that gets no answer for StallChecks checks in a
+// row ends with "Prekid komunikacije."; what it had not sent yet is discarded. The
+// operator cannot close the window.
+class TfrmWriteProgress : public FixedDialog
 {
     Q_OBJECT
 
@@ -40,14 +43,11 @@ public:
     // One run over link; returns when the window has closed.
     void Execute(CommandLink &link);
 
-    bool isActive() const override { return Active; }
-    void callbackupis(TStringqueue &ReplyTokens) override;
-    void closeOnCommError() override;
+    bool isActive() const { return Active; }
 
-    // Queues the write of the whole table of the device in slot from its database image:
-    // every slot, an empty one only by its last word. False when the communication server
-    // could not be reached (CommError has closed the window).
-    bool WriteDBEEPROM(quint8 port, int slot);
+    // Starts the write of the whole table of the device in slot from its database image:
+    // every slot, an empty one only by its last word.
+    void WriteDBEEPROM(int slot);
 
     // The timers' handlers.
     void TimerWriteTimer();
@@ -65,6 +65,9 @@ private:
     void activate();
     // A device that gets written: one with a table and a controller number.
     bool writable(int slot) const;
+    void jobProgress(const ControllerJob *job);
+    void jobFinished(const ControllerJob *job);
+    void recordRun();
     void setDevicePosition(int position);
     void finish();
     // Ends a run that cannot go on: nothing it had queued is sent any more.
@@ -73,6 +76,11 @@ private:
     TDeviceTable &m_devices;
     DbConnection &m_database;
     CommandLink *m_link = nullptr;
+    std::unique_ptr<ControllerJob> m_job;
+    // What the run set out to write and what it wrote, for its record on the audit trail.
+    QStringList m_planned;
+    QStringList m_written;
+    int m_slotsWritten = 0;
 
     QLabel *Label1;
     QLabel *lblDevice;

@@ -17,7 +17,7 @@ Script &script()
     return s;
 }
 
-QString scripted(const QString &caption)
+QString scriptedName(const QString &caption)
 {
     Script &s = script();
     if (s.fileNames.isEmpty())
@@ -29,13 +29,16 @@ QString scripted(const QString &caption)
 
 QString FileChooser::openImageFile(QWidget *parent, const QString &caption)
 {
-    return openFile(parent, caption, QStringLiteral("JPEG Image File (*.jpg);;BMP Image File (*.bmp)"));
+    if (script().on)
+        return scriptedName(caption);
+    return QFileDialog::getOpenFileName(parent, caption, QString(),
+                                        QStringLiteral("JPEG Image File (*.jpg);;BMP Image File (*.bmp)"));
 }
 
 QString FileChooser::openFile(QWidget *parent, const QString &caption, const QString &filter)
 {
     if (script().on)
-        return scripted(caption);
+        return scriptedName(caption);
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
@@ -43,7 +46,7 @@ QString FileChooser::saveFile(QWidget *parent, const QString &caption, const QSt
                               const QString &filter)
 {
     if (script().on)
-        return scripted(caption);
+        return scriptedName(caption);
     return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
 }
 

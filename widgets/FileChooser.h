@@ -14,8 +14,8 @@ public:
     static QString openImageFile(QWidget *parent, const QString &caption);
     // A file to read, of the kind filter names ("CSV (*.csv)"); empty when cancelled.
     static QString openFile(QWidget *parent, const QString &caption, const QString &filter);
-    // A file to save into, proposed as suggestedName, of the kind filter names; empty
-    // when cancelled.
+    // A file to save into, proposed as suggestedName, of the kind filter names
+    // ("CSV (*.csv)"); empty when cancelled.
     static QString saveFile(QWidget *parent, const QString &caption, const QString &suggestedName,
                             const QString &filter);
 

@@ -225,3 +225,11 @@ CREATE TABLE tblDorvDnevnikIzmena (
 );
 CREATE INDEX ixDnevnikIzmenaVreme ON tblDorvDnevnikIzmena (Vreme);
 CREATE INDEX ixDnevnikIzmenaKljuc ON tblDorvDnevnikIzmena (Kljuc);
+
+-- The version of the program's objects; a file without this table was made by the first
+-- version (1). The upgrade compares a file with this script and records the version.
+CREATE TABLE tblDorvVerzijaSeme (
+    Verzija    INT NOT NULL PRIMARY KEY,
+    Primenjena DATETIME
+);
+INSERT INTO tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (3, datetime('now'));

@@ -3,7 +3,7 @@
 #include "admin/uDepartements.h"
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 
 #include <QHeaderView>
 

@@ -5,7 +5,7 @@
 #include "base/iButton.h"
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 
 #include <QImage>
 #include <QTemporaryDir>

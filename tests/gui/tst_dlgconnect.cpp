@@ -2,7 +2,7 @@
 #include "widgets/MessageBoxes.h"
 #include "base/SettingsStore.h"
 #include "base/GetField.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 #include "db/DbConnection.h"
 #include "app/uDlgConnect.h"
 #include "tests/support/FakeSqlBrowser.h"

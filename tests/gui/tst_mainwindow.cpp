@@ -1,7 +1,8 @@
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 #include "app/uDorvalen.h"
-#include "link/uGlobalVars.h"
+#include "link/transport/CommandLink.h"
+#include "link/devices/uGlobalVars.h"
 #include "db/NamedQuery.h"
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
@@ -295,8 +296,8 @@ private slots:
         QCOMPARE(menus, QStringList({
                             "Fajl: Baza podataka, Opcije, Izmena lozinke, -, Kraj programa",
                             "Konfiguracija: Sektori, Grupe, Zone, Tačke pristupa, -, Kontroleri, Vremenski intervali",
-                            "Aktivnosti: Dodaj osobu, Izbriši osobu, -, Upiši u kontrolere, -, Uvoz iz CSV, "
-                            "Dnevnik izmena",
+                            "Aktivnosti: Dodaj osobu, Izbriši osobu, -, Upiši u kontrolere, -, Pregled pristupa, "
+                            "Ko nosi ovaj medij?, -, Uvoz iz CSV, Dnevnik izmena",
                             "Pomoć: O programu",
                         }));
         QVERIFY(!w->Vremenskiintervali1->isEnabled());
@@ -304,6 +305,19 @@ private slots:
 
     // A command is enabled exactly when the command table has its handler, and the
     // handler is what its action or button runs.
+    void answersAreTakenOnlyFromTheCataloguesServers()
+    {
+        ReplyListener &listener = w->link()->Listener();
+        // No controller yet: only this computer may answer.
+        QVERIFY(listener.isAllowedPeer(QHostAddress(QStringLiteral("127.0.0.2"))));
+        QVERIFY(!listener.isAllowedPeer(QHostAddress(QStringLiteral("192.0.2.7"))));
+        m_db->exec("INSERT INTO tblDorvKontroleri (IDKontrolera, Naziv, Tip, TipKonekcije, Kompjuter, ComPort) "
+                   "VALUES ('7', 'Kapija', 'TK71', '', '192.0.2.7', 'COM1')");
+        w->TransferFromDB2Registry();
+        QVERIFY(listener.isAllowedPeer(QHostAddress(QStringLiteral("192.0.2.7"))));
+        QVERIFY(!listener.isAllowedPeer(QHostAddress(QStringLiteral("127.0.0.2"))));
+    }
+
     void commandsWithoutHandlerAreDisabled()
     {
         const QList<QObject *> commands = {w->Database1, w->Opcije1, w->Izmenalozinke1, w->Krajprograma1,

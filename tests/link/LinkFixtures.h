@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/BatchTransport.h"
-#include "link/ReplyConsumers.h"
-#include "link/StringQueue.h"
+#include "link/transport/BatchTransport.h"
+#include "link/transport/ReplyConsumers.h"
+#include "link/transport/StringQueue.h"
 
 #include <QHostAddress>
 #include <QStringList>

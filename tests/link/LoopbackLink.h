@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/CommandLink.h"
+#include "link/transport/CommandLink.h"
 #include "sim/Link71Simulator.h"
 #include "sim/SimFrames.h"
 

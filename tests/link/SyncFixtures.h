@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Komunikacija.h"
-#include "link/TDevice.h"
+#include "link/transport/Komunikacija.h"
+#include "link/devices/TDevice.h"
 #include "sim/SimFrames.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "SyncFixtures.h"
 
-#include "link/ControllerSync.h"
-#include "link/DeviceTable.h"
+#include "link/sync/ControllerSync.h"
+#include "link/devices/DeviceTable.h"
 #include "link/ReplyListener.h"
 #include "link/ReplyTokenizer.h"
 
@@ -38,6 +38,9 @@ public:
         bool refuse = false; // read by the senders: set before the run
         bool silent = false;
         QHash<int, FakeMemory> memories; // by controller number; the event loop's only
+        int latencyMs = 0;               // every answer this late after its batch
+        int stopAfter = 0;               // frames after the n-th are not answered (0: never)
+        int framesTaken = 0;
     };
 
     QList<QHostAddress> resolve(const QString &name) const
@@ -100,11 +103,24 @@ private:
         const auto c = computers.find(host);
         if (c->silent)
             return;
+        QList<QStringList> answers;
         for (const QByteArray &frame : TakeFrames(batch)) {
+            if (c->stopAfter > 0 && ++c->framesTaken > c->stopAfter)
+                break;
             const std::optional<SimFrame> parsed = ParseFrame(frame);
-            const QStringList tokens = c->memories[parsed->controller].answer(QString::fromLatin1(frame));
-            sync->takeAnswer(c->address, ReplyAnswer{tokens.join(u' '), tokens, true});
+            answers.append(c->memories[parsed->controller].answer(QString::fromLatin1(frame)));
         }
+        const QHostAddress from = c->address;
+        const auto deliver = [this, from, answers] {
+            for (const QStringList &tokens : answers) {
+                if (sync)
+                    sync->takeAnswer(from, ReplyAnswer{tokens.join(u' '), tokens, true});
+            }
+        };
+        if (c->latencyMs > 0)
+            QTimer::singleShot(c->latencyMs, this, deliver);
+        else
+            deliver();
     }
 
     std::vector<std::pair<QString, QByteArray>> m_pending; // under lock
@@ -249,14 +265,17 @@ private slots:
     {
         QTest::addColumn<bool>("refuse");
         QTest::addColumn<int>("result");
-        QTest::newRow("refused") << true << int(Result::Unreachable);
-        QTest::newRow("silent") << false << int(Result::NoAnswer);
+        QTest::addColumn<int>("laterResult"); // of the computer's next controller
+        QTest::newRow("refused") << true << int(Result::Unreachable) << int(Result::Unreachable);
+        // Its answers may still come: nothing more goes to it.
+        QTest::newRow("silent") << false << int(Result::NoAnswer) << int(Result::GivenUp);
     }
 
     void computerThatFailsEndsItsOwnControllersOnly()
     {
         QFETCH(bool, refuse);
         QFETCH(int, result);
+        QFETCH(int, laterResult);
         Site site;
         FakeServers::Computer &hala = site.servers.computers[QStringLiteral("hala")];
         (refuse ? hala.refuse : hala.silent) = true;
@@ -269,8 +288,79 @@ private slots:
         QVERIFY(sync->isFinished());
         QCOMPARE(int(resultOf(*sync, 0)), result);
         QCOMPARE(resultOf(*sync, 1), Result::Ok);
-        QCOMPARE(int(resultOf(*sync, 2)), result);
+        QCOMPARE(int(resultOf(*sync, 2)), laterResult);
         QCOMPARE(sync->jobs()[1]->outcome().answers, 492);
+    }
+
+    void lateAnswersAreNeverTakenByTheNextController_data()
+    {
+        // The server answers every frame, but later than the time-out: each controller
+        // ends without an answer, and the next starts only once the late ones are in.
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("stopAfter");
+        QTest::addColumn<QList<int>>("results");
+        const int noAnswer = int(Result::NoAnswer);
+        const int givenUp = int(Result::GivenUp);
+        QTest::newRow("status") << int(SyncCommand::Status) << 0 << QList<int>{noAnswer, noAnswer, noAnswer};
+        QTest::newRow("verify") << int(SyncCommand::Verify) << 0 << QList<int>{noAnswer, noAnswer, noAnswer};
+        QTest::newRow("write") << int(SyncCommand::Write) << 0 << QList<int>{noAnswer, noAnswer, noAnswer};
+        QTest::newRow("only differences") << int(SyncCommand::WriteDifferences) << 0
+                                          << QList<int>{noAnswer, noAnswer, noAnswer};
+        // Part of the first controller's answers never comes: they could come at any
+        // time, so its computer gets nothing more in this run.
+        QTest::newRow("write, answers lost") << int(SyncCommand::Write) << 100 << QList<int>{noAnswer, givenUp, givenUp};
+    }
+
+    void lateAnswersAreNeverTakenByTheNextController()
+    {
+        QFETCH(int, command);
+        QFETCH(int, stopAfter);
+        QFETCH(QList<int>, results);
+        Site site;
+        FakeServers::Computer &hala = site.servers.computers[QStringLiteral("hala")];
+        hala.latencyMs = 500;
+        hala.stopAfter = stopAfter;
+        // Three controllers of one access list: each other's answers would fit.
+        for (int slot = 0; slot < 3; ++slot) {
+            TDevice &d = site.add(slot, QString::number(slot + 1), QStringLiteral("hala"));
+            QVERIFY(StoreMediaID(d.DBImage, d.RowIndex(5), mediaId(1)));
+        }
+        SyncOptions options = site.servers.options();
+        options.answerTimeoutMs = 300;
+        const auto sync = site.run(SyncCommand(command), {0, 1, 2}, options);
+        QVERIFY(sync->isFinished());
+        for (int job = 0; job < 3; ++job) {
+            const ControllerOutcome &o = sync->jobs()[size_t(job)]->outcome();
+            QCOMPARE(int(o.result), results[job]);
+            QCOMPARE(o.answers, 0);
+            QVERIFY(o.statusText.isEmpty());
+        }
+        // The late answers of the first two controllers came and were taken by nobody.
+        if (stopAfter == 0)
+            QVERIFY(sync->strayAnswers() > 0);
+        for (int slot = 1; slot < 3; ++slot) {
+            if (results[slot] == int(Result::GivenUp))
+                QVERIFY(hala.memories.value(slot + 1).word(site.table.Device(slot)->RowIndex(5)) == TDevice::EmptyWord);
+        }
+    }
+
+    void answersThatCameInTimeLeaveTheComputerInUse()
+    {
+        // A controller that answers slowly but within the time-out, then one whose
+        // answers all come late: the computer is drained and used again.
+        Site site;
+        FakeServers::Computer &hala = site.servers.computers[QStringLiteral("hala")];
+        hala.latencyMs = 200;
+        site.add(0, "1", "hala");
+        site.add(1, "2", "hala");
+        SyncOptions options = site.servers.options();
+        options.answerTimeoutMs = 1000;
+        const auto sync = site.run(SyncCommand::Status, {0, 1}, options);
+        QCOMPARE(resultOf(*sync, 0), Result::Ok);
+        QCOMPARE(resultOf(*sync, 1), Result::Ok);
+        QCOMPARE(sync->jobs()[0]->outcome().statusText, QStringLiteral("ST 1 1"));
+        QCOMPARE(sync->jobs()[1]->outcome().statusText, QStringLiteral("ST 1 2"));
+        QCOMPARE(sync->strayAnswers(), 0);
     }
 
     void unknownComputerSendsNothing()

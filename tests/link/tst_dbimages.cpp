@@ -1,9 +1,9 @@
 #include "db/ConnectionString.h"
 #include "db/schema/DemoData.h"
 #include "db/uDMGZ.h"
-#include "link/BackgroundImageLoad.h"
-#include "link/DBImage.h"
-#include "link/DeviceTable.h"
+#include "link/devices/BackgroundImageLoad.h"
+#include "link/devices/DBImage.h"
+#include "link/devices/DeviceTable.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QTest>

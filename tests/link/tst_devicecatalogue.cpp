@@ -1,9 +1,9 @@
 #include "base/SettingsStore.h"
 #include "db/ConnectionString.h"
 #include "db/uDMGZ.h"
-#include "link/ControllersCatalogue.h"
-#include "link/DBImage.h"
-#include "link/DeviceTable.h"
+#include "link/devices/ControllersCatalogue.h"
+#include "link/devices/DBImage.h"
+#include "link/devices/DeviceTable.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/support/TempSettings.h"
 

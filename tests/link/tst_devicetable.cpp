@@ -1,6 +1,6 @@
 #include "base/SettingsStore.h"
 #include "base/Settings.h"
-#include "link/DeviceTable.h"
+#include "link/devices/DeviceTable.h"
 #include "tests/support/TempSettings.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "link/Komunikacija.h"
-#include "link/StringQueue.h"
+#include "link/transport/Komunikacija.h"
+#include "link/transport/StringQueue.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "LinkFixtures.h"
 #include "LoopbackLink.h"
 
-#include "link/CommandLink.h"
-#include "link/DeviceTable.h"
-#include "link/MemoryCommands.h"
+#include "link/transport/CommandLink.h"
+#include "link/devices/DeviceTable.h"
+#include "link/sync/MemoryCommands.h"
 #include "sim/Link71Simulator.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "LinkFixtures.h"
 
-#include "link/CommandLink.h"
+#include "link/transport/CommandLink.h"
 #include "sim/Link71Simulator.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "SyncFixtures.h"
 
-#include "link/ControllerJob.h"
-#include "link/TableComparison.h"
+#include "link/sync/ControllerJob.h"
+#include "link/devices/TableComparison.h"
 
 #include <QTest>
 
@@ -156,7 +156,7 @@ private slots:
         auto d = device(type);
         fill(d->DBImage, *d, database);
         QList<int> addresses;
-        for (int i : ControllerJob::FullWriteIndexes(*d))
+        for (int i : FullWriteIndexes(*d))
             addresses.append(d->ControllerAddress(i));
         QCOMPARE(int(addresses.size()), words);
         QCOMPARE(addresses.mid(0, firstAddresses.size()), firstAddresses);

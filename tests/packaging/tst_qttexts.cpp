@@ -4,7 +4,7 @@
 #include "app/QtTranslation.h"
 #include "app/uOptions.h"
 #include "base/SettingsStore.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 #include "widgets/FileChooser.h"
 #include "widgets/MessageBoxes.h"
 #include "tests/support/ModalDriver.h"

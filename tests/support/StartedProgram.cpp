@@ -2,7 +2,7 @@
 
 #include "widgets/MessageBoxes.h"
 #include "base/SettingsStore.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/uGlobalVars.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "tests/tools/ReaderFixture.h"
 
 #include "base/SettingsStore.h"
-#include "link/Komunikacija.h"
-#include "link/TDevice.h"
-#include "link/uGlobalVars.h"
+#include "link/transport/Komunikacija.h"
+#include "link/devices/TDevice.h"
+#include "link/devices/uGlobalVars.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/StartedProgram.h"
 #include "tools/uUredjaji_citanje.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/SqlText.h"
-#include "link/CommandLink.h"
-#include "link/DeviceTable.h"
+#include "link/transport/CommandLink.h"
+#include "link/devices/DeviceTable.h"
 #include "sim/Link71Simulator.h"
 #include "tests/link/LoopbackLink.h"
 #include "tests/support/TempDatabase.h"

@@ -1,8 +1,8 @@
 #include "ToolFixtures.h"
 
 #include "db/ConnectionString.h"
-#include "link/ControllersCatalogue.h"
-#include "link/uGlobalVars.h"
+#include "link/devices/ControllersCatalogue.h"
+#include "link/devices/uGlobalVars.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/StartedProgram.h"
 #include "tools/uUredjaji_status.h"

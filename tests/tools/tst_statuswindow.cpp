@@ -4,7 +4,7 @@
 #include "base/SettingsStore.h"
 #include "db/ConnectionString.h"
 #include "db/uDMGZ.h"
-#include "link/ControllersCatalogue.h"
+#include "link/devices/ControllersCatalogue.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/ControllerCatalogueEditor.h"

@@ -1,9 +1,9 @@
 #include "tests/tools/ReaderFixture.h"
 
-#include "link/CommandLink.h"
-#include "link/Komunikacija.h"
-#include "link/TDevice.h"
-#include "link/uGlobalVars.h"
+#include "link/transport/CommandLink.h"
+#include "link/transport/Komunikacija.h"
+#include "link/devices/TDevice.h"
+#include "link/devices/uGlobalVars.h"
 #include "tests/support/ModalDriver.h"
 #include "tools/SlotTableModel.h"
 #include "tools/uNewIDtoWrite.h"

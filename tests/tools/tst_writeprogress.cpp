@@ -3,7 +3,7 @@
 #include "db/ConnectionString.h"
 #include "db/schema/DemoData.h"
 #include "db/uDMGZ.h"
-#include "link/DBImage.h"
+#include "link/devices/DBImage.h"
 #include "tests/support/ModalDriver.h"
 #include "tools/uWriteProgress.h"
 
@@ -270,24 +270,22 @@ private slots:
     {
         QFETCH(bool, neverAnswers);
         SimOptions options;
+        // Answers that come long after the run has given up on them, or none after 100.
+        options.latencyMs = neverAnswers ? 600000 : 0;
         options.stopAfter = neverAnswers ? 0 : 100;
         WriteRun w(options);
         w.device("1", "TK71");
         w.device("2", "TK71");
         w.window.setIntervals(1, 20);
-        std::optional<SenderHold> hold;
-        if (neverAnswers)
-            hold.emplace(w.net.link->Link(), w.net.link->Sender());
         QVERIFY(w.run());
         QCOMPARE(texts(MessageBoxes::takeShown(), MessageBoxes::Kind::Error), QStringList{"Prekid komunikacije."});
-        QCOMPARE(w.net.link->Link().Count(), 0);
         QVERIFY(w.net.link->Listener().isListening());
-        if (neverAnswers) {
+        if (neverAnswers)
             QCOMPARE(diagnostics.filter(QRegularExpression("^Check: ")).size(), 11);
-            hold.reset();
-            QTest::qWait(200);
-            QCOMPARE(w.net.sim->framesExecuted(), 0);
-        }
+        // Nothing it had queued goes out later.
+        const qsizetype sent = w.net.frames().size();
+        QTest::qWait(200);
+        QCOMPARE(w.net.frames().size(), sent);
         // The second controller was never started.
         QVERIFY(w.net.frames().filter(" Do71 3 2 ").isEmpty());
     }
@@ -298,7 +296,7 @@ private slots:
         w.device("1", "TK71");
         QVERIFY(w.run());
         const quint16 before = w.table.Device(0)->CtrlImage[3];
-        w.net.link->Dispatch().Dispatch({"WE 3 3 4660", {"WE", "3", "3", "4660"}, true});
+        w.net.link->Engine().takeAnswer(QHostAddress::LocalHost, {"WE 3 3 4660", {"WE", "3", "3", "4660"}, true});
         QCOMPARE(w.table.Device(0)->CtrlImage[3], before);
         QCOMPARE(before, quint16(0xFFFF));
     }
