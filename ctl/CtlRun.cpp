@@ -53,13 +53,13 @@ void recordWrite(const CtlReport &report, TdmGZ &dmGZ, QTextStream &err)
         return;
     QStringList controllers;
     QStringList written;
-    int slots = 0;
+    int slotCount = 0;
     for (const CtlControllerLine &line : report.controllers) {
         // A type without a table has nothing to be written.
         if (line.outcome.result == ControllerOutcome::Result::NoTable)
             continue;
         controllers.append(line.id);
-        slots += line.outcome.slotsWritten;
+        slotCount += line.outcome.slotsWritten;
         if (line.outcome.answeredFully())
             written.append(line.id);
     }
@@ -69,7 +69,7 @@ void recordWrite(const CtlReport &report, TdmGZ &dmGZ, QTextStream &err)
                                 ? QStringLiteral("upisano")
                                 : QStringLiteral("nije upisano u sve; upisani: %1").arg(written.join(QStringLiteral(", ")));
     try {
-        AuditTrail::recordControllerWrite(*dmGZ.connMain, controllers, slots, outcome);
+        AuditTrail::recordControllerWrite(*dmGZ.connMain, controllers, slotCount, outcome);
     } catch (const DbError &e) {
         err << "dorvalen-ctl: " << QStringLiteral("upis nije zabeležen u dnevnik izmena: ") << e.text() << "\n";
     }
