@@ -1,6 +1,7 @@
 #include "admin/PersonRecords.h"
 
 #include "db/DbError.h"
+#include "db/SqlDialect.h"
 #include "db/SqlText.h"
 
 #include <QSqlError>
@@ -16,7 +17,8 @@ QSqlQuery run(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(sql))
+    // Spliced literals are N'...', which only SQL Server reads as they stand.
+    if (!q.exec(SqlDialect::of(db).adapt(sql)))
         throw DbError(q.lastError().text());
     return q;
 }

@@ -32,9 +32,9 @@ DECLARE @verzija INT = 1;
 IF OBJECT_ID(N'dbo.tblDorvVerzijaSeme', N'U') IS NOT NULL
     EXEC sp_executesql N'SELECT @v = ISNULL(MAX(Verzija), 1) FROM dbo.tblDorvVerzijaSeme',
         N'@v INT OUTPUT', @v = @verzija OUTPUT;
-IF @verzija > 3
+IF @verzija > 2
 BEGIN
-    RAISERROR(N'Baza je vec dovedena na noviju verziju seme (%d) od ove skripte (3); skripta nista ne menja.', 16, 1, @verzija);
+    RAISERROR(N'Baza je vec dovedena na noviju verziju seme (%d) od ove skripte (2); skripta nista ne menja.', 16, 1, @verzija);
     SET NOEXEC ON;
 END
 GO
@@ -551,8 +551,8 @@ DENY UPDATE, DELETE ON dbo.tblDorvDnevnikIzmena TO DorvalenOperater;
 GO
 
 -- Everything is in place: the database is at this script's version.
-IF NOT EXISTS (SELECT 1 FROM dbo.tblDorvVerzijaSeme WHERE Verzija = 3)
-    INSERT INTO dbo.tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (3, GETDATE());
+IF NOT EXISTS (SELECT 1 FROM dbo.tblDorvVerzijaSeme WHERE Verzija = 2)
+    INSERT INTO dbo.tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (2, GETDATE());
 GO
 
 SET NOEXEC OFF;

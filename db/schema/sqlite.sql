@@ -232,4 +232,4 @@ CREATE TABLE tblDorvVerzijaSeme (
     Verzija    INT NOT NULL PRIMARY KEY,
     Primenjena DATETIME
 );
-INSERT INTO tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (3, datetime('now'));
+INSERT INTO tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (2, datetime('now'));

@@ -389,7 +389,7 @@ private slots:
         const int before = lastRecord();
         paths().value(path)(*this);
         for (const MessageBoxes::Shown &box : MessageBoxes::takeShown())
-            QCOMPARE(box.kind, MessageBoxes::Kind::Question);
+            QVERIFY2(box.kind == MessageBoxes::Kind::Question, qPrintable(box.text));
         QCOMPARE(db().rows(kRecords.arg(before)), QStringList{record});
         const QStringList who = db().rows("SELECT Racunar, Korisnik, Vreme IS NOT NULL FROM tblDorvDnevnikIzmena");
         QCOMPARE(who, QStringList{AuditTrail::workstation() + "|" + AuditTrail::osUser() + "|1"});

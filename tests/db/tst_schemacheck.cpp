@@ -105,9 +105,9 @@ private slots:
         QTest::newRow("case-sensitive collation") << Damage([](Catalog &c) { c.collation = "Latin1_General_CS_AS"; })
                                                   << QStringList{"baza razlikuje velika i mala slova (collation Latin1_General_CS_AS)"};
         QTest::newRow("older version") << Damage([](Catalog &c) { c.version = 1; })
-                                       << QStringList{"verzija šeme je 1, program koristi 3"};
+                                       << QStringList{"verzija šeme je 1, program koristi 2"};
         QTest::newRow("newer version") << Damage([](Catalog &c) { c.version = 9; })
-                                       << QStringList{"baza je novije verzije šeme (9) od programa (3)"};
+                                       << QStringList{"baza je novije verzije šeme (9) od programa (2)"};
     }
 
     void whatIsMissingIsNamed()
