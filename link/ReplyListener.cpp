@@ -47,6 +47,8 @@ ReplyListener::~ReplyListener()
     // must not reach this half-destroyed listener.
     for (const auto &[socket, connection] : m_connections)
         socket->disconnect(this);
+    for (int id : std::as_const(m_lookupIds))
+        QHostInfo::abortHostLookup(id);
 }
 
 bool ReplyListener::Listen()
@@ -96,11 +98,12 @@ void ReplyListener::allowComputers(const QStringList &names, PeerLookup lookup)
         return;
     }
     for (const QString &name : toLookUp) {
-        QHostInfo::lookupHost(name, this, [this, current, pending](const QHostInfo &info) {
+        m_lookupIds.append(QHostInfo::lookupHost(name, this, [this, current, pending](const QHostInfo &info) {
+            m_lookupIds.removeOne(info.lookupId());
             pending->addresses.append(info.addresses());
             if (--pending->names == 0 && current == m_peerLookup)
                 allowServerAddresses(pending->addresses);
-        });
+        }));
     }
 }
 

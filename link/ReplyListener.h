@@ -102,6 +102,7 @@ private:
     ReplyListenerLimits m_limits;
     QList<QHostAddress> m_allowedPeers;
     quint64 m_peerLookup = 0; // a later lookup wins over an earlier one still running
+    QList<int> m_lookupIds;   // name lookups still running, aborted with the listener
     std::unordered_map<QTcpSocket *, std::unique_ptr<Connection>> m_connections;
     quint64 m_activity = 0; // counts arrivals; tells which connection was silent longest
 };

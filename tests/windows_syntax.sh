@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Compiles every source of the program (not the tests) for Windows, syntax only, with
 # MinGW against the Qt headers, so that code behind Q_OS_WIN cannot rot unseen on Linux.
-#     windows_syntax.sh SOURCE_DIR
+#     windows_syntax.sh SOURCE_DIR GENERATED_DIR   (the build's generated headers, e.g. base/Version.h)
 set -euo pipefail
 root=$1
+generated=$2
 cxx=x86_64-w64-mingw32-g++-posix
 qt=/usr/include/x86_64-linux-gnu/qt6
 command -v "$cxx" >/dev/null || { echo "$cxx is missing (scripts/deps.sh installs it)"; exit 1; }
 
 flags=(-std=c++20 -fsyntax-only -DUNICODE -D_UNICODE -DWIN32 -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB
-       -DQT_SQL_LIB -DQT_NETWORK_LIB -I"$root" -I"$qt")
-for module in QtCore QtGui QtWidgets QtSql QtNetwork; do
+       -DQT_SQL_LIB -DQT_NETWORK_LIB -DQT_PRINTSUPPORT_LIB -I"$root" -I"$generated" -I"$qt")
+# The simulator takes its version as a definition, not from the generated header.
+flags+=('-DDORVALEN_VERSION="0"')
+for module in QtCore QtGui QtWidgets QtSql QtNetwork QtPrintSupport; do
   flags+=(-I"$qt/$module")
 done
 
 cd "$root"
-mapfile -t sources < <(find base db link widgets app admin controllers tools sim -name '*.cpp' | sort)
+mapfile -t sources < <(find base db link widgets app admin controllers tools ctl sim -name '*.cpp' | sort)
 echo "${#sources[@]} sources"
 export cxx
 printf '%s\0' "${sources[@]}" |

@@ -91,12 +91,13 @@ private slots:
         QCOMPARE(run({"check", "--connection"}), 2);
         QCOMPARE(run({"check", dir.filePath("none.sqlite")}), 2);
         QVERIFY(!QFile::exists(dir.filePath("none.sqlite")));
-        // upgrade: the old file gains what it lacked; the orphan is still reported, for no
-        // key of the schema rejects it.
+        // upgrade: the old file gains what it lacked, and the orphaned link goes, since the
+        // link table's key to its zone no longer lets it stay.
         QCOMPARE(run({"upgrade", old}, &out), 0);
         QVERIFY2(out.contains("verzija šeme 1 -> 2"), out.constData());
-        QCOMPARE(run({"check", old}, &out), 1);
+        QCOMPARE(run({"check", old}, &out), 0);
         QVERIFY2(!out.contains("tblDorvVerzijaSeme"), out.constData());
+        QVERIFY2(!out.contains("redova bez para"), out.constData());
         QCOMPARE(run({"upgrade"}), 2);
         QCOMPARE(run({"upgrade", dir.filePath("none.sqlite")}), 1);
     }

@@ -160,9 +160,9 @@ private slots:
         db.exec("DROP VIEW viewDorvZoneKontrolera");
         QCOMPARE(SchemaCheck::check(db.db()),
                  QStringList({"nedostaje pogled viewDorvZoneKontrolera",
-                              "tblDorvOsobe_Zone.IDZaposlenog: redova bez para u Zaposleni: 2",
+                              "tblDorvKontaktiKontrolera_TackePristupa.IDKontakta: redova bez para u tblDorvKontakti: 1",
                               "tblDorvOsobe_Zone.IDZone: redova bez para u tblDorvZone: 1",
-                              "tblDorvKontaktiKontrolera_TackePristupa.IDKontakta: redova bez para u tblDorvKontakti: 1"}));
+                              "tblDorvOsobe_Zone.IDZaposlenog: redova bez para u Zaposleni: 2"}));
     }
 };
 

@@ -251,7 +251,7 @@ private slots:
         const Fields plain{"srv01\\SQLEXPRESS", "Dorv", "brenmark", "tajna"};
         QTest::newRow("plain texts") << plain << plain;
         QTest::newRow("empty password") << Fields{"srv01", "Dorv", "sa", ""} << Fields{"srv01", "Dorv", "sa", ""};
-        QTest::newRow("password with ;") << Fields{"srv01", "Dorv", "sa", "ab;cd"} << Fields{"srv01", "Dorv", "sa", "ab"};
+        QTest::newRow("password with ;") << Fields{"srv01", "Dorv", "sa", "ab;cd"} << Fields{"srv01", "Dorv", "sa", "ab;cd"};
         QTest::newRow("password with =") << Fields{"srv01", "Dorv", "sa", "ab=cd"} << Fields{"srv01", "Dorv", "sa", "ab=cd"};
         QTest::newRow("user name with =") << Fields{"srv01", "Dorv", "a=b", "pw"} << Fields{"srv01", "Dorv", "a=b", "pw"};
     }
