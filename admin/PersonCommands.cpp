@@ -1,5 +1,7 @@
 #include "admin/PersonCommands.h"
 
+#include "admin/PersonRecords.h"
+
 #include "admin/uDepartements.h"
 #include "admin/uEmployeeDialog.h"
 #include "admin/uNewMediaID.h"
@@ -75,13 +77,15 @@ void PersonCommands::reread(NamedQuery *query)
     }
 }
 
-bool PersonCommands::runStatement(const QString &sql)
+bool PersonCommands::runStatements(const QStringList &statements)
 {
     TdmGZ &gz = m_browser.dataGZ();
     try {
         gz.connMain->transaction([&] {
-            gz.qAction->setText(sql);
-            gz.qAction->execute();
+            for (const QString &sql : statements) {
+                gz.qAction->setText(sql);
+                gz.qAction->execute();
+            }
         });
         return true;
     } catch (const DbError &e) {
@@ -106,14 +110,17 @@ void PersonCommands::deletePerson()
     // With nobody listed there is nobody to delete.
     if (!hasFocusedPerson())
         return;
-    if (!MessageBoxes::question(m_browser.dialogParent(),
-                                QStringLiteral("Jeste li sigurni da želite da izbrišete odabranu osobu?"), true))
-        return;
     NamedQuery *persons = m_browser.dataMain().qPersons;
     const QString id = persons->asString(QStringLiteral("ID"));
-    // Only the person row goes: the person's links and media-ID assignments stay.
-    if (runStatement(QStringLiteral("DELETE FROM zaposleni where idzaposlenog = '") + escaped(id)
-                     + QStringLiteral("'")))
+    const QString name = QStringLiteral("%1 %2").arg(persons->asString(QStringLiteral("Prezime")),
+                                                     persons->asString(QStringLiteral("Ime")));
+    if (!MessageBoxes::question(m_browser.dialogParent(),
+                                QStringLiteral("Jeste li sigurni da želite da izbrišete odabranu osobu?\n„%1“?").arg(name),
+                                true))
+        return;
+    // The person's links go too: left under the ID, they would open doors for whoever
+    // is given that ID next.
+    if (runStatements(PersonRecords::deleteStatements(id)))
         reread(persons);
 }
 
@@ -136,8 +143,8 @@ void PersonCommands::deleteMediaID()
     const QString pin = hasFocusedPerson() ? persons->asString(QStringLiteral("PinKod")) : QString();
     const QString mediaID = media->isActive() && media->currentRow() >= 0 ? media->asString(QStringLiteral("IDNo"))
                                                                          : QString();
-    if (!runStatement(QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = '") + escaped(personID)
-                      + QStringLiteral("' and idNO = '") + escaped(mediaID) + QStringLiteral("'")))
+    if (!runStatements({QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = '") + escaped(personID)
+                      + QStringLiteral("' and idNO = '") + escaped(mediaID) + QStringLiteral("'")}))
         return;
     // A failed rebuild is not reported: the assignment is gone either way.
     SavePinCode(m_browser.dataGZ(), personID, pin, false, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 
@@ -42,9 +43,9 @@ private:
     // The master list does not redraw while a person dialog is open.
     void runPersonDialog(QDialog *dialog);
     bool hasFocusedPerson() const;
-    // Runs one statement on TdmGZ's action query in a transaction of its own; false,
-    // after an error box with the database's text, when the database refused it.
-    bool runStatement(const QString &sql);
+    // Runs statements on TdmGZ's action query in one transaction of their own; false,
+    // after an error box with the database's text, when the database refused one.
+    bool runStatements(const QStringList &statements);
     void reread(NamedQuery *query);
 
     MainBrowser &m_browser;

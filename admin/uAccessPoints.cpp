@@ -111,10 +111,12 @@ public:
                     + QStringLiteral(", Naziv = ") + quoted(after.value(QStringLiteral("Naziv")).toString())
                     + QStringLiteral(" WHERE IDTackePristupa = ") + quoted(oldId)),
                 QStringLiteral("tblDorvTackePristupa"));
-            // Every zone link of the access point follows; one that had none gets one.
+            // Every zone link of the access point follows; one that had none gets one. The
+            // foreign key may already have carried the links to the new ID.
             const int links = run(QStringLiteral("UPDATE tblDorvZone_TackePristupa SET IDZone = ") + quoted(zone)
                                   + QStringLiteral(", IDTackePristupa = ") + quoted(newId)
-                                  + QStringLiteral(" WHERE IDTackePristupa = ") + quoted(oldId));
+                                  + QStringLiteral(" WHERE IDTackePristupa IN (") + quoted(oldId)
+                                  + QStringLiteral(", ") + quoted(newId) + QStringLiteral(")"));
             if (links == 0)
                 insertLink(zone, newId);
         });

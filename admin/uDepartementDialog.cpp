@@ -43,8 +43,12 @@ TfrmDepartementDialog::TfrmDepartementDialog(TdmGZ &dmGZ, const QString &objectN
 
 void TfrmDepartementDialog::opened()
 {
+    // Read afresh each showing: another window may have added or deleted departments.
     try {
-        qLookup.open();
+        if (qLookup.isActive())
+            qLookup.requery();
+        else
+            qLookup.open();
     } catch (const DbError &e) {
         MessageBoxes::error(this, e.text());
     }

@@ -1,5 +1,6 @@
 #include "admin/uDepartements.h"
 
+#include "admin/ActionQuery.h"
 #include "admin/uDepartementDialog.h"
 #include "db/DbError.h"
 #include "db/NamedQuery.h"
@@ -96,11 +97,37 @@ void TfrmDepartements::btnEditClick()
 
 void TfrmDepartements::btnDeleteClick()
 {
-    if (!MessageBoxes::question(this, QStringLiteral("Jeste li sigurni da želite da izbrišete odabrani sektor?"),
-                                true))
+    // With no department listed there is nothing to delete.
+    if (!qDepartments.isActive() || qDepartments.isEmpty())
         return;
     const QString id = focused(QStringLiteral("IDSektora"));
     NamedQuery &qAction = *m_browser.dataGZ().qAction;
+    try {
+        // Its persons would drop out of every list while keeping their keys, and its
+        // child departments would hang from nothing.
+        const int persons = ActionQuery::firstValue(qAction,
+                                                    QStringLiteral("SELECT COUNT(*) AS Broj FROM Zaposleni WHERE IDSektora = ")
+                                                        + SqlText::quoted(id),
+                                                    QStringLiteral("Broj"))
+                                .toInt();
+        const int children = ActionQuery::firstValue(qAction,
+                                                     QStringLiteral("SELECT COUNT(*) AS Broj FROM Sektor WHERE Nadredjeni = ")
+                                                         + SqlText::quoted(id),
+                                                     QStringLiteral("Broj"))
+                                 .toInt();
+        if (persons > 0 || children > 0) {
+            MessageBoxes::warning(this, departmentInUseText(persons, children));
+            return;
+        }
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.text());
+        return;
+    }
+    if (!MessageBoxes::question(this,
+                                QStringLiteral("Jeste li sigurni da želite da izbrišete odabrani sektor?\n„%1“?")
+                                    .arg(focused(QStringLiteral("NazivSektora"))),
+                                true))
+        return;
     try {
         m_browser.dataGZ().connMain->transaction([&] {
             qAction.setText(QStringLiteral("delete from Sektor where IDSektora = '") + SqlText::escaped(id)
@@ -111,6 +138,13 @@ void TfrmDepartements::btnDeleteClick()
         MessageBoxes::error(this, QStringLiteral("Greška, podaci nisu izbrisani."));
     }
     rereadList();
+}
+
+QString departmentInUseText(int persons, int children)
+{
+    return QStringLiteral("Odabrani sektor nije moguće izbrisati dok mu pripadaju osobe (%1) i podređeni sektori (%2).")
+        .arg(persons)
+        .arg(children);
 }
 
 void TfrmDepartements::btnCloseClick()

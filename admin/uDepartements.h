@@ -47,3 +47,6 @@ private:
     bool m_picker = false;
     QString m_chosen;
 };
+
+// Why a department that still has persons or child departments is not deleted.
+QString departmentInUseText(int persons, int children);

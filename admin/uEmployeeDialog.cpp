@@ -1,5 +1,7 @@
 #include "admin/uEmployeeDialog.h"
 
+#include "admin/PersonRecords.h"
+
 #include "admin/DepartmentComboBox.h"
 #include "admin/PhotoBox.h"
 #include "admin/uDepartements.h"
@@ -97,7 +99,10 @@ void TfrmEmployeeDialog::opened()
     try {
         if (!qPersons.isActive())
             qPersons.open();
-        if (!qLookup.isActive())
+        // Read afresh: a department added or deleted since the last showing must show so.
+        if (qLookup.isActive())
+            qLookup.requery();
+        else
             qLookup.open();
         startRow();
         cbbSektor->fill(qLookup);
@@ -115,7 +120,8 @@ void TfrmEmployeeDialog::opened()
 
 void TfrmEmployeeDialog::showRow()
 {
-    edtID->setText(qPersons.asString(QStringLiteral("ID")));
+    m_shownId = qPersons.asString(QStringLiteral("ID"));
+    edtID->setText(m_shownId);
     edtPrezime->setText(qPersons.asString(QStringLiteral("Prezime")));
     edtIme->setText(qPersons.asString(QStringLiteral("Ime")));
     cbbSektor->setDepartmentID(qPersons.asString(QStringLiteral("IDSektora")));
@@ -141,6 +147,8 @@ void TfrmEmployeeDialog::btnOKClick()
         MessageBoxes::error(this, kWrongPin);
         return;
     }
+    if (!mayTakeId(id))
+        return;
     if (!post(id, pin))
         return;
     if (!savePinAgain(id, pin)) {
@@ -165,11 +173,29 @@ bool TfrmEmployeeDialog::post(const QString &id, const QString &pin)
                               photo.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(photo));
         }
         qPersons.post();
+        // What the person holds follows a changed ID, as a department's persons do.
+        if (!m_shownId.isEmpty() && m_shownId != id)
+            PersonRecords::carryToNewId(qPersons.connection()->database(), m_shownId, id);
         m_transaction.commit();
         return true;
     } catch (const DbError &) {
         MessageBoxes::error(this, QStringLiteral("Greška u unosu, podaci nisu dodati u bazu."));
         recover();
+        return false;
+    }
+}
+
+bool TfrmEmployeeDialog::mayTakeId(const QString &id)
+{
+    // The person keeps what is already under the ID; only another ID may hold an
+    // earlier person's media IDs and links.
+    if (!m_shownId.isEmpty() && m_shownId.compare(id, Qt::CaseInsensitive) == 0)
+        return true;
+    try {
+        const PersonRecords::Leftovers leftovers = PersonRecords::leftoversOf(qPersons.connection()->database(), id);
+        return !leftovers.any() || MessageBoxes::question(this, PersonRecords::leftoversQuestion(id, leftovers));
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.text());
         return false;
     }
 }

@@ -51,12 +51,16 @@ private:
     void showRow();
     // Writes the row and commits; false, after the error box, when that failed.
     bool post(const QString &id, const QString &pin);
+    // An ID that still has an earlier person's media IDs or links is taken only when the
+    // operator agrees.
+    bool mayTakeId(const QString &id);
     // After a failed attempt: a new transaction, and the row ready for the next one.
     void recover();
 
     NamedQuery &qLookup;
     TfrmDepartements &m_departements;
     DialogTransaction m_transaction;
+    QString m_shownId; // the person's ID as stored; empty for a new person
     QLineEdit *edtID;
     QLineEdit *edtPrezime;
     QLineEdit *edtIme;

@@ -1,5 +1,7 @@
 #include "admin/uNewMediaID.h"
 
+#include "base/iButton.h"
+#include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/NamedQuery.h"
 #include "db/PinCode.h"
@@ -12,6 +14,9 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimeEdit>
 
 namespace {
@@ -99,6 +104,8 @@ void TfrmNewMediaID::btnOKClick()
     NamedQuery &qPersons = *m_dmMain.qPersons;
     const bool hasPerson = qPersons.isActive() && !qPersons.isEmpty();
     const QString personID = hasPerson ? qPersons.asString(QStringLiteral("ID")) : QString();
+    if (!keyAccepted(mediaID, personID))
+        return;
     const bool added = addAssignment(mediaID, personID);
     if (added) {
         // A failed rebuild is not reported: the assignment itself stands.
@@ -112,6 +119,51 @@ void TfrmNewMediaID::btnOKClick()
     }
     if (added)
         accept();
+}
+
+bool TfrmNewMediaID::keyAccepted(const QString &mediaID, const QString &personID)
+{
+    // A key that is not hexadecimal can never be written into a controller.
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{16}$"));
+    if (!hex.match(mediaID).hasMatch()) {
+        MessageBoxes::warning(this, kNotHexText);
+        return false;
+    }
+    if (mediaID.left(2).toUInt(nullptr, 16) != MediaIDCRC(mediaID)
+        && !MessageBoxes::question(this, checkByteQuestion(mediaID)))
+        return false;
+    try {
+        QSqlQuery holder(m_dmMain.connMain->database());
+        holder.prepare(QStringLiteral("SELECT IDZaposlenog, Prezime, Ime FROM viewMediaIDActive "
+                                      "WHERE IDNo = :IDNo AND IDZaposlenog <> :IDZaposlenog"));
+        holder.bindValue(QStringLiteral(":IDNo"), mediaID);
+        holder.bindValue(QStringLiteral(":IDZaposlenog"), personID);
+        if (!holder.exec())
+            throw DbError(holder.lastError().text());
+        if (holder.next()) {
+            const QString name = QStringLiteral("%1 %2 (ID %3)")
+                                     .arg(holder.value(1).toString(), holder.value(2).toString(), holder.value(0).toString());
+            return MessageBoxes::question(this, movedKeyQuestion(mediaID, name));
+        }
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.text());
+        return false;
+    }
+    return true;
+}
+
+QString TfrmNewMediaID::checkByteQuestion(const QString &mediaID)
+{
+    return QStringLiteral("Kontrolni bajt Media ID-a „%1“ ne odgovara ostalim ciframa: ključ je možda pogrešno "
+                          "upisan.\nDa li želite da ga ipak sačuvate?")
+        .arg(mediaID);
+}
+
+QString TfrmNewMediaID::movedKeyQuestion(const QString &mediaID, const QString &holder)
+{
+    return QStringLiteral("Media ID „%1“ je sada dodeljen osobi %2. Ako nastavite, ključ prelazi na odabranu osobu i "
+                          "više ne otvara vrata prethodnoj.\nDa li želite da nastavite?")
+        .arg(mediaID, holder);
 }
 
 bool TfrmNewMediaID::addAssignment(const QString &mediaID, const QString &personID)

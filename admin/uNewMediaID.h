@@ -21,12 +21,22 @@ public:
     void btnClearDateClick();
     void btnTodayClick();
 
+    // The texts the dialog stops on before a key is saved.
+    static inline const QString kNotHexText =
+        QStringLiteral("Neodgovarajuci MediaID. Mora sadrzati samo heksadecimalne cifre.");
+    static QString checkByteQuestion(const QString &mediaID);
+    // holder: the person the key is active for now, as "Prezime Ime (ID ...)".
+    static QString movedKeyQuestion(const QString &mediaID, const QString &holder);
+
 protected:
     void opened() override;
 
 private:
     // False, after the error box, when the row could not be written.
     bool addAssignment(const QString &mediaID, const QString &personID);
+    // A 16-digit key: refused when not hexadecimal, saved after a question when its check
+    // byte does not match or another person holds it now.
+    bool keyAccepted(const QString &mediaID, const QString &personID);
     bool dateCleared() const;
 
     TdmMain &m_dmMain;

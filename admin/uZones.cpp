@@ -1,9 +1,35 @@
 #include "admin/uZones.h"
 
+#include "admin/ActionQuery.h"
+#include "db/SqlText.h"
 #include "db/uDMGZ.h"
 #include "widgets/QueryBoundStore.h"
 
 namespace {
+
+// A zone's links go with it (the foreign keys' rule). Its access-point links are said in
+// the question: without them the doors of the zone no longer belong to any zone, which the
+// operator must know before agreeing. Refusing instead would leave the operator to unlink
+// each access point first, through a window per access point, for the same result.
+class ZoneStore : public QueryBoundStore
+{
+public:
+    explicit ZoneStore(TdmGZ &gz) : QueryBoundStore(gz.qZones), m_gz(gz) {}
+
+    QString deleteConsequence(const CatalogueRecord &focused) override
+    {
+        const int links = ActionQuery::firstValue(
+                              *m_gz.qAction,
+                              QStringLiteral("SELECT COUNT(*) AS Broj FROM tblDorvZone_TackePristupa WHERE IDZone = ")
+                                  + SqlText::quoted(focused.value(QStringLiteral("IDZone")).toString()),
+                              QStringLiteral("Broj"))
+                              .toInt();
+        return zoneAccessPointLinksText(links);
+    }
+
+private:
+    TdmGZ &m_gz;
+};
 
 const QString InputError = QStringLiteral("Greska u unosu, podaci nisu dodati u bazu.");
 
@@ -38,6 +64,13 @@ CatalogueEntry zones()
 } // namespace
 
 TfrmZones::TfrmZones(TdmGZ &gz, QWidget *parent)
-    : CatalogueWindow(zones(), std::make_unique<QueryBoundStore>(gz.qZones), parent)
+    : CatalogueWindow(zones(), std::make_unique<ZoneStore>(gz), parent)
 {
+}
+
+QString zoneAccessPointLinksText(int links)
+{
+    if (links == 0)
+        return QString();
+    return QStringLiteral("Sa zonom se brišu i njene veze sa tačkama pristupa (%1).").arg(links);
 }

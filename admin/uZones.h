@@ -13,3 +13,6 @@ class TfrmZones : public CatalogueWindow
 public:
     TfrmZones(TdmGZ &gz, QWidget *parent);
 };
+
+// What the delete question adds when access points still open the zone.
+QString zoneAccessPointLinksText(int links);

@@ -1,5 +1,6 @@
 #include "app/uDorvalen.h"
 
+#include "admin/AccessReportCommands.h"
 #include "admin/AssignmentCommands.h"
 #include "admin/CatalogueCommands.h"
 #include "admin/PersonCommands.h"
@@ -57,6 +58,7 @@ TfrmDorvalen::TfrmDorvalen(const CommandLinkPorts &ports, QWidget *parent)
     new PersonCommands(*this, m_commands, this);
     new AssignmentCommands(*this, m_commands, this);
     new CatalogueCommands(*this, m_commands, this);
+    new AccessReportCommands(*this, m_commands, this);
     m_commands.bind(this, m_commandNames);
 
     connect(tabMain, &QTabBar::currentChanged, this, &TfrmDorvalen::tabMainChange);

@@ -125,6 +125,9 @@ void TfrmDorvalen::buildMenus()
     Aktivnost2 = commandAction(activities, QStringLiteral("Aktivnost2"), QStringLiteral("Izbriši osobu"));
     activities->addSeparator();
     Upisiukontrolere1 = commandAction(activities, QStringLiteral("Upisiukontrolere1"), QStringLiteral("Upiši u kontrolere"));
+    activities->addSeparator();
+    commandAction(activities, QStringLiteral("Pregledpristupa1"), QStringLiteral("Pregled pristupa"));
+    commandAction(activities, QStringLiteral("KoNosiMedij1"), QStringLiteral("Ko nosi ovaj medij?"));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Pomoć"));
     Oprogramu1 = commandAction(help, QStringLiteral("Oprogramu1"), QStringLiteral("O programu"));

@@ -14,6 +14,7 @@
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
 #include "db/uDMProperties.h"
+#include "link/AnswerPeers.h"
 #include "link/devices/ControllersCatalogue.h"
 #include "link/devices/uGlobalVars.h"
 #include "widgets/DataGrid.h"
@@ -114,6 +115,8 @@ void TfrmDorvalen::loadDeviceTable()
 {
     SettingsStore store(registry());
     const RegistryLoadResult result = LoadDevicesFromRegistry(globals().Devices, store);
+    if (m_link)
+        AllowAnswersFromServersOf(m_link->Listener(), globals().Devices, ReplyListener::PeerLookup::Background);
     if (!result.error.isEmpty())
         showError(result.error);
     if (!result.warning.isEmpty())
@@ -148,6 +151,8 @@ void TfrmDorvalen::TransferFromDB2Registry()
         return;
     SettingsStore store(registry());
     const CatalogueTransferResult result = ::TransferFromDB2Registry(globals().Devices, *dmGZ->qControllers, store);
+    if (m_link)
+        AllowAnswersFromServersOf(m_link->Listener(), globals().Devices, ReplyListener::PeerLookup::Background);
     if (!result.error.isEmpty())
         showError(result.error);
     if (!result.warning.isEmpty())

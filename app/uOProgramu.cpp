@@ -1,5 +1,7 @@
 #include "app/uOProgramu.h"
 
+#include "base/Version.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -19,8 +21,8 @@ TfrmOProgramu::TfrmOProgramu(QWidget *parent)
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
     name->setFont(big);
-    // The spaces after "Verzija:" are part of the line.
-    auto *version = new QLabel(QStringLiteral("Verzija:    1.3.1"), this);
+    // The spaces after "Verzija:" are part of the line; the number is the one of the build.
+    auto *version = new QLabel(QStringLiteral("Verzija:    " DORVALEN_VERSION), this);
     version->setObjectName(QStringLiteral("lblVersion"));
     version->setTextFormat(Qt::PlainText);
 

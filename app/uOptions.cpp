@@ -41,7 +41,7 @@ void TfrmOptions::btnOKClick()
     const int sleepTime = edtSleepTime->text().trimmed().toInt(&isInteger);
     if (!isInteger) {
         // Nothing is stored; the dialog still closes, as it does after any "U redu".
-        MessageBoxes::error(this, QStringLiteral("'%1' is not a valid integer value").arg(edtSleepTime->text()));
+        MessageBoxes::error(this, tr("'%1' is not a valid integer value").arg(edtSleepTime->text()));
         reject();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "db/PinCode.h"
 #include "db/uDMGZ.h"
+#include "link/AnswerPeers.h"
 #include "link/sync/ControllerSync.h"
 #include "link/ReplyListener.h"
 #include "ctl/CtlCommandLine.h"
@@ -111,6 +112,8 @@ int RunCtl(const CtlRequest &request, QTextStream &out, QTextStream &err)
     }
     for (const QString &warning : setup.warnings)
         err << "dorvalen-ctl: " << warning << "\n";
+    AllowAnswersFromServersOf(listener, setup.devices, ReplyListener::PeerLookup::Now);
+    AllowAnswersFromServersOf(listener, setup.devices, ReplyListener::PeerLookup::Now);
 
     CtlReport report = runSync(request, setup, listener, err);
     report.warnings = setup.warnings;

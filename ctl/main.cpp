@@ -3,6 +3,7 @@
 
 #include "ctl/CtlCommandLine.h"
 #include "ctl/CtlRun.h"
+#include "base/Version.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -16,6 +17,10 @@ int main(int argc, char **argv)
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (app.arguments().mid(1) == QStringList{QStringLiteral("--version")}) {
+        out << "dorvalen-ctl " DORVALEN_VERSION "\n";
+        return 0;
+    }
     const CtlArguments arguments = ParseCtlArguments(app.arguments().mid(1));
     if (arguments.help) {
         out << CtlUsage();

@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -57,6 +58,15 @@ void DbConnection::open()
         throw DbError(QStringLiteral("The database driver is not available: %1").arg(db.driverName()));
     if (!db.open())
         throw DbError(db.lastError().text());
+    // SQLite leaves foreign keys off on every new connection; the links' rules need them.
+    if (s.kind == ConnectionSettings::Sqlite) {
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+            const QString failure = pragma.lastError().text();
+            db.close();
+            throw DbError(failure);
+        }
+    }
 }
 
 void DbConnection::close()

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 struct Token
@@ -100,12 +103,43 @@ QString concatenationToPipes(const QString &sql)
     return out;
 }
 
-QString timeOfDayToStrftime(QString sql)
+// Where each string literal begins and ends.
+QList<std::pair<qsizetype, qsizetype>> literalSpans(const QString &sql)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype begin = 0;
+    for (const Token &t : tokens(sql)) {
+        if (t.kind == Token::Literal)
+            spans.append({begin, begin + t.text.size()});
+        begin += t.text.size();
+    }
+    return spans;
+}
+
+// Only code is rewritten: a literal that happens to hold such text keeps it.
+QString timeOfDayToStrftime(const QString &sql)
 {
     static const QRegularExpression convert(
         QStringLiteral(R"(CONVERT\s*\(\s*VARCHAR\s*\(\s*5\s*\)\s*,\s*([^,()]+?)\s*,\s*108\s*\))"),
         QRegularExpression::CaseInsensitiveOption);
-    return sql.replace(convert, QStringLiteral("strftime('%H:%M', \\1)"));
+    const QList<std::pair<qsizetype, qsizetype>> literals = literalSpans(sql);
+    const auto insideLiteral = [&literals](qsizetype position) {
+        return std::any_of(literals.begin(), literals.end(),
+                           [position](const auto &span) { return position >= span.first && position < span.second; });
+    };
+    QString out;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator matches = convert.globalMatch(sql);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch m = matches.next();
+        if (insideLiteral(m.capturedStart()))
+            continue;
+        out += QStringView(sql).mid(copied, m.capturedStart() - copied);
+        out += QStringLiteral("strftime('%H:%M', ") + m.captured(1) + QLatin1Char(')');
+        copied = m.capturedEnd();
+    }
+    out += QStringView(sql).mid(copied);
+    return out;
 }
 
 // SQLite has no procedures; the schema gives the same result as a view.

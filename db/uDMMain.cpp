@@ -6,7 +6,7 @@ TdmMain::TdmMain(QObject *parent)
           QStringLiteral("qPersons"),
           {QStringLiteral("SELECT  '  ', IDZaposlenog ID, Prezime 'Prezime', Ime 'Ime', NazivSektora Sektor, "
                           "Z.IDSektora, Fotografija, PinKod"),
-           QStringLiteral("FROM Zaposleni Z"), QStringLiteral("inner JOIN Sektor S ON S.IDSektora = Z.IDSektora"),
+           QStringLiteral("FROM Zaposleni Z"), QStringLiteral("LEFT JOIN Sektor S ON S.IDSektora = Z.IDSektora"),
            QStringLiteral("ORDER BY ID")})),
       qGroups(addQuery(QStringLiteral("qGroups"),
                        {QStringLiteral("SELECT IDGrupe ID, Naziv Naziv FROM tblDorvGrupe ORDER BY ID")})),

@@ -2,56 +2,45 @@
 
 namespace {
 
-struct Token
+bool isSeparator(char c)
 {
-    QString text;
-    qsizetype begin = 0;
-    qsizetype end = 0; // one past the last character in the source
-    bool whole = true; // followed by a separator or the end of the connection
-};
-
-bool isSeparator(QChar c)
-{
-    return c == u' ' || c == u'\r' || c == u'\n';
+    return c == ' ' || c == '\r' || c == '\n';
 }
 
-QList<Token> tokenize(const QString &text, bool atEnd)
+bool isQuote(char c)
 {
-    QList<Token> tokens;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        while (i < n && isSeparator(text[i]))
-            ++i;
-        if (i == n)
-            break;
-        Token token;
-        token.begin = i;
-        QChar quote;
-        while (i < n && (!quote.isNull() || !isSeparator(text[i]))) {
-            const QChar c = text[i];
-            if (quote.isNull() && (c == u'"' || c == u'\''))
-                quote = c;
-            else if (!quote.isNull() && c == quote)
-                quote = QChar();
-            else
-                token.text.append(c);
-            ++i;
-        }
-        token.end = i;
-        token.whole = atEnd || (i < n && quote.isNull());
-        tokens.append(token);
-    }
-    return tokens;
+    return c == '"' || c == '\'';
 }
+
+// Enough of a token's first characters to tell a known kind from a longer word.
+constexpr qsizetype KindChars = 3;
 
 } // namespace
 
 QStringList TokenizeReply(const QString &text)
 {
     QStringList result;
-    for (const Token &token : tokenize(text, true))
-        result.append(token.text);
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && isSeparator(text[i].toLatin1()))
+            ++i;
+        if (i == n)
+            break;
+        QString token;
+        QChar quote;
+        while (i < n && (!quote.isNull() || !isSeparator(text[i].toLatin1()))) {
+            const QChar c = text[i];
+            if (quote.isNull() && (c == u'"' || c == u'\''))
+                quote = c;
+            else if (!quote.isNull() && c == quote)
+                quote = QChar();
+            else
+                token.append(c);
+            ++i;
+        }
+        result.append(token);
+    }
     return result;
 }
 
@@ -64,39 +53,113 @@ int ReplyTokenCount(const QString &kind)
     return 0;
 }
 
+QList<ReplyAnswer> ReplySplitter::feed(const QByteArray &text)
+{
+    QList<ReplyAnswer> out;
+    const qsizetype from = m_text.size();
+    m_text.append(text);
+    scan(from, out);
+    dropUsedText();
+    return out;
+}
+
+QList<ReplyAnswer> ReplySplitter::finish()
+{
+    QList<ReplyAnswer> out;
+    // The end of the connection makes the last token whole, even inside a quote.
+    if (m_tokenBegin >= 0)
+        tokenEnded(m_text.size(), out);
+    if (m_answerWanted >= 0)
+        take(m_lastTokenEnd, m_answerWanted == 0 || m_answerTokens == m_answerWanted, out);
+    m_base += m_text.size();
+    m_text.clear();
+    m_answerBegin = 0;
+    return out;
+}
+
+void ReplySplitter::scan(qsizetype from, QList<ReplyAnswer> &out)
+{
+    const qsizetype n = m_text.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const char c = m_text[i];
+        m_sinceLineBreak = c == '\n' ? 0 : m_sinceLineBreak + 1;
+        if (m_tokenBegin < 0) {
+            if (isSeparator(c))
+                continue;
+            m_tokenBegin = i;
+            m_kind.clear();
+            m_quote = 0;
+        } else if (m_quote == 0 && isSeparator(c)) {
+            tokenEnded(i, out);
+            continue;
+        }
+        if (m_quote == 0 && isQuote(c))
+            m_quote = c;
+        else if (m_quote != 0 && c == m_quote)
+            m_quote = 0;
+        else if (m_kind.size() < KindChars)
+            m_kind.append(c);
+    }
+}
+
+void ReplySplitter::tokenEnded(qsizetype end, QList<ReplyAnswer> &out)
+{
+    const int kind = ReplyTokenCount(QString::fromLatin1(m_kind));
+    const qsizetype begin = m_tokenBegin;
+    m_tokenBegin = -1;
+    // An unknown answer ends where a known kind begins.
+    if (m_answerWanted == 0 && kind > 0)
+        take(m_lastTokenEnd, true, out);
+    if (m_answerWanted < 0) {
+        m_answerBegin = begin;
+        m_answerWanted = kind;
+        m_answerTokens = 0;
+    }
+    ++m_answerTokens;
+    m_lastTokenEnd = end;
+    if (m_answerWanted > 0 && m_answerTokens == m_answerWanted)
+        take(end, true, out);
+}
+
+void ReplySplitter::take(qsizetype end, bool complete, QList<ReplyAnswer> &out)
+{
+    ReplyAnswer answer;
+    answer.text = QString::fromLatin1(m_text.constData() + m_answerBegin, end - m_answerBegin);
+    answer.tokens = TokenizeReply(answer.text);
+    answer.complete = complete;
+    out.append(answer);
+    m_consumed = m_base + end;
+    m_answerWanted = -1;
+    m_answerTokens = 0;
+}
+
+qsizetype ReplySplitter::keepFrom() const
+{
+    if (m_answerWanted >= 0)
+        return m_answerBegin;
+    return m_tokenBegin >= 0 ? m_tokenBegin : m_text.size();
+}
+
+void ReplySplitter::dropUsedText()
+{
+    const qsizetype drop = keepFrom();
+    if (drop == 0)
+        return;
+    m_text.remove(0, drop);
+    m_base += drop;
+    m_answerBegin -= drop;
+    m_lastTokenEnd -= drop;
+    if (m_tokenBegin >= 0)
+        m_tokenBegin -= drop;
+}
+
 ReplySplit SplitReplies(const QString &buffer, bool connectionEnded)
 {
-    const QList<Token> tokens = tokenize(buffer, connectionEnded);
+    ReplySplitter splitter;
     ReplySplit split;
-    qsizetype first = 0;
-    while (first < tokens.size() && tokens[first].whole) {
-        const int wanted = ReplyTokenCount(tokens[first].text);
-        qsizetype last = first; // one past the answer's last token
-        bool complete = true;
-        if (wanted > 0) {
-            last = first + wanted;
-            if (last > tokens.size() || !tokens[last - 1].whole) {
-                if (!connectionEnded)
-                    break;
-                last = tokens.size();
-                complete = false;
-            }
-        } else {
-            last = first + 1;
-            while (last < tokens.size() && ReplyTokenCount(tokens[last].text) == 0)
-                ++last;
-            // An unknown answer ends where a known kind begins; without one it can still grow.
-            if (last == tokens.size() && !connectionEnded)
-                break;
-        }
-        ReplyAnswer answer;
-        answer.complete = complete;
-        answer.text = buffer.mid(tokens[first].begin, tokens[last - 1].end - tokens[first].begin);
-        for (qsizetype t = first; t < last; ++t)
-            answer.tokens.append(tokens[t].text);
-        split.answers.append(answer);
-        split.consumed = tokens[last - 1].end;
-        first = last;
-    }
+    split.answers = splitter.feed(buffer.toLatin1());
+    if (connectionEnded)
+        split.answers.append(splitter.finish());
+    split.consumed = splitter.consumed();
     return split;
 }

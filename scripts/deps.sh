@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc
   tdsodbc unixodbc-dev libsqlite3-dev sqlite3
   xvfb xauth
+  qt6-l10n-tools help2man file dpkg-dev desktop-file-utils binutils-mingw-w64-x86-64
+  python3
 )
 
 missing=()

@@ -39,6 +39,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("link71sim"));
+    // The simulator stands apart from the program's layers: its build passes the version in.
+    QCoreApplication::setApplicationVersion(QStringLiteral(DORVALEN_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -46,6 +48,7 @@ int main(int argc, char *argv[])
         "command frames, keeps a memory of 2048 words (65535 at start) per port and "
         "controller, executes RE/WE/ST and sends each answer on a connection of its own."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QList<QCommandLineOption> options = {
         {QStringLiteral("port"), QStringLiteral("Port for the batches (default 65000)."),
          QStringLiteral("port"), QStringLiteral("65000")},

@@ -3,6 +3,9 @@
 
 #include "db/Schema.h"
 #include "db/schema/DemoData.h"
+#include "base/Version.h"
+#include "tools/DbToolOrphans.h"
+#include "tools/DbToolReport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,13 +29,20 @@ const char kUsage[] =
     "      a zone of its own with the persons spread over them). An existing FILE is\n"
     "      refused unless --force.\n"
     "  dorvalen-db mssql-script\n"
-    "      Prints the SQL Server script (tables, views, procedure).\n";
+    "      Prints the SQL Server script (tables, views, procedure).\n"
+    "  dorvalen-db --version\n"
+    "      Prints the version.\n"
+    "  dorvalen-db report --connection STRING (--door ID | --person ID | --all) [--csv FILE]\n"
+    "      Who can open which door, and why. STRING is a connection string or an SQLite\n"
+    "      FILE. --csv saves the report as CSV (UTF-8, semicolons). Exit 2 for an unknown\n"
+    "      door or person.\n";
 
 int usage(const char *problem)
 {
     if (problem)
         std::fprintf(stderr, "dorvalen-db: %s\n", problem);
     std::fputs(kUsage, problem ? stderr : stdout);
+    std::fputs(kDbToolOrphansUsage, problem ? stderr : stdout);
     return problem ? 2 : 0;
 }
 
@@ -111,8 +121,16 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("--help") || command == QLatin1String("-h"))
         return usage(nullptr);
+    if (command == QLatin1String("--version")) {
+        std::printf("dorvalen-db %s\n", DORVALEN_VERSION);
+        return 0;
+    }
     if (command == QLatin1String("create"))
         return create(args);
+    if (command == QLatin1String("orphans"))
+        return dbToolOrphans(args);
+    if (command == QLatin1String("report"))
+        return dbToolReport(args);
     if (command == QLatin1String("mssql-script")) {
         if (!args.isEmpty())
             return usage("mssql-script takes no arguments");

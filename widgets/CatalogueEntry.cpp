@@ -17,6 +17,11 @@ QList<CatalogueChoice> CatalogueStore::choices(const QString &) const
     return {};
 }
 
+QString CatalogueStore::deleteConsequence(const CatalogueRecord &)
+{
+    return QString();
+}
+
 void CatalogueStore::newEditorOpened(QWidget *)
 {
 }

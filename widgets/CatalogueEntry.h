@@ -94,4 +94,7 @@ public:
     // before: the record as the list showed it.
     virtual void update(const CatalogueRecord &before, const CatalogueRecord &after) = 0;
     virtual void remove(const CatalogueRecord &focused) = 0;
+    // Lines the delete question adds under the record's name: what else goes with it.
+    // Throws DbError.
+    virtual QString deleteConsequence(const CatalogueRecord &focused);
 };

@@ -244,7 +244,20 @@ void CatalogueWindow::btnDeleteClick()
     postPendingEdit();
     if (!hasFocusedRecord())
         return;
-    if (!MessageBoxes::question(this, m_entry.texts.deleteQuestion, true))
+    // The operator sees which record goes, and what goes with it.
+    const CatalogueRecord focused = focusedRecord();
+    const QString name = focused.value(QStringLiteral("Naziv")).toString();
+    QString question = m_entry.texts.deleteQuestion + QStringLiteral("\n„%1“?")
+                                                         .arg(name.isEmpty() ? focused.value(m_entry.keyField).toString() : name);
+    try {
+        const QString consequence = m_store->deleteConsequence(focused);
+        if (!consequence.isEmpty())
+            question += u'\n' + consequence;
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, e.text());
+        return;
+    }
+    if (!MessageBoxes::question(this, question, true))
         return;
     const int at = m_grid->currentIndex().row();
     stored(m_entry.texts.deleteError, [&] { m_store->remove(focusedRecord()); });

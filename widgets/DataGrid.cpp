@@ -1,13 +1,16 @@
 #include "widgets/DataGrid.h"
 
 #include "widgets/FilterHeader.h"
+#include "widgets/ListExport.h"
 #include "widgets/ListTexts.h"
 #include "widgets/RowIcons.h"
 #include "db/NamedQuery.h"
 #include "db/NamedQueryModel.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -87,7 +90,8 @@ void DataGrid::columnsReplaced()
 
 bool DataGrid::holdsMediaId(const QString &field)
 {
-    return field.compare(QLatin1String("IDNo"), Qt::CaseInsensitive) == 0
+    // "IDNo" and the forms derived from it ("UpisaniIDNo").
+    return field.endsWith(QLatin1String("IDNo"), Qt::CaseInsensitive)
            || field.compare(QLatin1String("IDNoSaPinKodom"), Qt::CaseInsensitive) == 0;
 }
 
@@ -262,6 +266,20 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
         setCellSelection(true);
 }
 
+QString DataGrid::exportCsv()
+{
+    QString name = window()->windowTitle().trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    return ListExport::saveCsv(this, (name.isEmpty() ? QStringLiteral("lista") : name) + QStringLiteral(".csv"));
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    connect(menu.addAction(ListExport::CommandText), &QAction::triggered, this, &DataGrid::exportCsv);
+    menu.exec(event->globalPos());
+}
+
 void DataGrid::showColumnMenu(const QPoint &pos)
 {
     if (model()->columnCount() == 0)
@@ -278,6 +296,8 @@ void DataGrid::showColumnMenu(const QPoint &pos)
             m_header->placeEditors();
         });
     }
+    menu.addSeparator();
+    connect(menu.addAction(ListExport::CommandText), &QAction::triggered, this, &DataGrid::exportCsv);
     menu.exec(m_header->mapToGlobal(pos));
 }
 

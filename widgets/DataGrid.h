@@ -66,6 +66,10 @@ public:
     // 1-based position of a view row among the rows shown, counted from the topmost visible one.
     int visibleNumber(int row) const;
 
+    // "Izvezi u CSV": the list as shown, into a file the operator picks; the name proposed
+    // is the window's title. The file written, or empty.
+    QString exportCsv();
+
     // Media IDs are shown in full in columns of these fields.
     static bool holdsMediaId(const QString &field);
     int mediaIdWidth() const;
@@ -73,6 +77,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Lists whose owner sets no menu of its own offer the export.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void showColumnMenu(const QPoint &pos);

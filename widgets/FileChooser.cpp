@@ -17,18 +17,30 @@ Script &script()
     return s;
 }
 
+QString scriptedName(const QString &caption)
+{
+    Script &s = script();
+    if (s.fileNames.isEmpty())
+        qFatal("FileChooser: no scripted file name for \"%s\"", qPrintable(caption));
+    return s.fileNames.dequeue();
+}
+
 } // namespace
 
 QString FileChooser::openImageFile(QWidget *parent, const QString &caption)
 {
-    Script &s = script();
-    if (s.on) {
-        if (s.fileNames.isEmpty())
-            qFatal("FileChooser: no scripted file name for \"%s\"", qPrintable(caption));
-        return s.fileNames.dequeue();
-    }
+    if (script().on)
+        return scriptedName(caption);
     return QFileDialog::getOpenFileName(parent, caption, QString(),
                                         QStringLiteral("JPEG Image File (*.jpg);;BMP Image File (*.bmp)"));
+}
+
+QString FileChooser::saveFile(QWidget *parent, const QString &caption, const QString &suggestedName,
+                              const QString &filter)
+{
+    if (script().on)
+        return scriptedName(caption);
+    return QFileDialog::getSaveFileName(parent, caption, suggestedName, filter);
 }
 
 void FileChooser::setScripted(bool scripted)

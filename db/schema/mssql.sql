@@ -170,13 +170,20 @@ LEFT JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa;
 GO
 
 -- The zones each person may enter, directly or through a group, with the access mode of
--- the link the right comes from.
+-- the link the right comes from. Only links whose person, group and zone all exist count:
+-- an older database may still hold links of deleted records.
 CREATE VIEW viewDorvPristupOsoba (IDZaposlenog, IDZone, UkljucenIPinKod) AS
-SELECT IDZaposlenog, IDZone, UkljucenIPinKod FROM tblDorvOsobe_Zone
+SELECT oz.IDZaposlenog, oz.IDZone, oz.UkljucenIPinKod
+FROM tblDorvOsobe_Zone oz
+JOIN Zaposleni zp ON zp.IDZaposlenog = oz.IDZaposlenog
+JOIN tblDorvZone zn ON zn.IDZone = oz.IDZone
 UNION
 SELECT og.IDZaposlenog, gz.IDZone, gz.UkljucenIPinKod
 FROM tblDorvOsobe_Grupe og
-JOIN tblDorvGrupe_Zone gz ON gz.IDGrupe = og.IDGrupe;
+JOIN Zaposleni zp ON zp.IDZaposlenog = og.IDZaposlenog
+JOIN tblDorvGrupe g ON g.IDGrupe = og.IDGrupe
+JOIN tblDorvGrupe_Zone gz ON gz.IDGrupe = g.IDGrupe
+JOIN tblDorvZone zn ON zn.IDZone = gz.IDZone;
 GO
 
 -- What a controller's memory must hold: for each of its touch contacts, the persons who
@@ -191,7 +198,8 @@ SELECT DISTINCT k.idkontrolera,
        k.MerodavnaTabela
 FROM tblDorvKontakti k
 JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
-JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = kt.IDTackePristupa
+JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa
+JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa
 JOIN viewDorvPristupOsoba p ON p.IDZone = zt.IDZone
 JOIN viewMediaIDActive a ON a.IDZaposlenog = p.IDZaposlenog
 JOIN (SELECT 0 AS Oblik UNION ALL SELECT 1) f
@@ -217,7 +225,8 @@ CREATE VIEW viewDorvZoneKontrolera (idkontrolera, status, IDZone) AS
 SELECT DISTINCT k.idkontrolera, k.MerodavnaTabela, zt.IDZone
 FROM tblDorvKontakti k
 JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
-JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = kt.IDTackePristupa;
+JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa
+JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa;
 GO
 
 CREATE PROCEDURE upispodatakautblDorvPodaciZaTerminale
@@ -230,5 +239,118 @@ BEGIN
     WHERE idkontrolera = @idkontrolera
     ORDER BY status, IDNo;
     RETURN 0;
+END
+GO
+
+-- Foreign keys of the program's own links: a link goes with the group, zone, access point,
+-- contact or controller it names and follows a changed ID. Links left behind by deletes
+-- made before the keys existed stop a key; they are reported first, and
+-- `dorvalen-db orphans --connection ... --remove` takes them out.
+SELECT N'tblDorvOsobe_Grupe.IDGrupe' AS Veza, COUNT(*) AS Broj FROM tblDorvOsobe_Grupe l
+WHERE l.IDGrupe IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvGrupe p WHERE p.IDGrupe = l.IDGrupe)
+UNION ALL
+SELECT N'tblDorvOsobe_Zone.IDZone' AS Veza, COUNT(*) AS Broj FROM tblDorvOsobe_Zone l
+WHERE l.IDZone IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvZone p WHERE p.IDZone = l.IDZone)
+UNION ALL
+SELECT N'tblDorvGrupe_Zone.IDGrupe' AS Veza, COUNT(*) AS Broj FROM tblDorvGrupe_Zone l
+WHERE l.IDGrupe IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvGrupe p WHERE p.IDGrupe = l.IDGrupe)
+UNION ALL
+SELECT N'tblDorvGrupe_Zone.IDZone' AS Veza, COUNT(*) AS Broj FROM tblDorvGrupe_Zone l
+WHERE l.IDZone IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvZone p WHERE p.IDZone = l.IDZone)
+UNION ALL
+SELECT N'tblDorvZone_TackePristupa.IDZone' AS Veza, COUNT(*) AS Broj FROM tblDorvZone_TackePristupa l
+WHERE l.IDZone IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvZone p WHERE p.IDZone = l.IDZone)
+UNION ALL
+SELECT N'tblDorvZone_TackePristupa.IDTackePristupa' AS Veza, COUNT(*) AS Broj FROM tblDorvZone_TackePristupa l
+WHERE l.IDTackePristupa IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvTackePristupa p WHERE p.IDTackePristupa = l.IDTackePristupa)
+UNION ALL
+SELECT N'tblDorvKontakti.idkontrolera' AS Veza, COUNT(*) AS Broj FROM tblDorvKontakti l
+WHERE l.idkontrolera IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvKontroleri p WHERE p.IDKontrolera = l.idkontrolera)
+UNION ALL
+SELECT N'tblDorvKontaktiKontrolera_TackePristupa.IDKontakta' AS Veza, COUNT(*) AS Broj FROM tblDorvKontaktiKontrolera_TackePristupa l
+WHERE l.IDKontakta IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvKontakti p WHERE p.IDKontakta = l.IDKontakta)
+UNION ALL
+SELECT N'tblDorvKontaktiKontrolera_TackePristupa.IDTackePristupa' AS Veza, COUNT(*) AS Broj FROM tblDorvKontaktiKontrolera_TackePristupa l
+WHERE l.IDTackePristupa IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvTackePristupa p WHERE p.IDTackePristupa = l.IDTackePristupa);
+GO
+IF OBJECT_ID(N'FK_tblDorvOsobe_Grupe_IDGrupe') IS NULL
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblDorvOsobe_Grupe l WHERE l.IDGrupe IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvGrupe p WHERE p.IDGrupe = l.IDGrupe))
+        PRINT N'FK_tblDorvOsobe_Grupe_IDGrupe: links without their tblDorvGrupe row; the key is not added.';
+    ELSE
+        ALTER TABLE tblDorvOsobe_Grupe WITH CHECK ADD CONSTRAINT FK_tblDorvOsobe_Grupe_IDGrupe
+            FOREIGN KEY (IDGrupe) REFERENCES tblDorvGrupe (IDGrupe) ON DELETE CASCADE ON UPDATE CASCADE;
+END
+GO
+IF OBJECT_ID(N'FK_tblDorvOsobe_Zone_IDZone') IS NULL
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblDorvOsobe_Zone l WHERE l.IDZone IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvZone p WHERE p.IDZone = l.IDZone))
+        PRINT N'FK_tblDorvOsobe_Zone_IDZone: links without their tblDorvZone row; the key is not added.';
+    ELSE
+        ALTER TABLE tblDorvOsobe_Zone WITH CHECK ADD CONSTRAINT FK_tblDorvOsobe_Zone_IDZone
+            FOREIGN KEY (IDZone) REFERENCES tblDorvZone (IDZone) ON DELETE CASCADE ON UPDATE CASCADE;
+END
+GO
+IF OBJECT_ID(N'FK_tblDorvGrupe_Zone_IDGrupe') IS NULL
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblDorvGrupe_Zone l WHERE l.IDGrupe IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvGrupe p WHERE p.IDGrupe = l.IDGrupe))
+        PRINT N'FK_tblDorvGrupe_Zone_IDGrupe: links without their tblDorvGrupe row; the key is not added.';
+    ELSE
+        ALTER TABLE tblDorvGrupe_Zone WITH CHECK ADD CONSTRAINT FK_tblDorvGrupe_Zone_IDGrupe
+            FOREIGN KEY (IDGrupe) REFERENCES tblDorvGrupe (IDGrupe) ON DELETE CASCADE ON UPDATE CASCADE;
+END
+GO
+IF OBJECT_ID(N'FK_tblDorvGrupe_Zone_IDZone') IS NULL
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblDorvGrupe_Zone l WHERE l.IDZone IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvZone p WHERE p.IDZone = l.IDZone))
+        PRINT N'FK_tblDorvGrupe_Zone_IDZone: links without their tblDorvZone row; the key is not added.';
+    ELSE
+        ALTER TABLE tblDorvGrupe_Zone WITH CHECK ADD CONSTRAINT FK_tblDorvGrupe_Zone_IDZone
+            FOREIGN KEY (IDZone) REFERENCES tblDorvZone (IDZone) ON DELETE CASCADE ON UPDATE CASCADE;
+END
+GO
+IF OBJECT_ID(N'FK_tblDorvZone_TackePristupa_IDZone') IS NULL
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblDorvZone_TackePristupa l WHERE l.IDZone IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvZone p WHERE p.IDZone = l.IDZone))
+        PRINT N'FK_tblDorvZone_TackePristupa_IDZone: links without their tblDorvZone row; the key is not added.';
+    ELSE
+        ALTER TABLE tblDorvZone_TackePristupa WITH CHECK ADD CONSTRAINT FK_tblDorvZone_TackePristupa_IDZone
+            FOREIGN KEY (IDZone) REFERENCES tblDorvZone (IDZone) ON DELETE CASCADE ON UPDATE CASCADE;
+END
+GO
+IF OBJECT_ID(N'FK_tblDorvZone_TackePristupa_IDTackePristupa') IS NULL
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblDorvZone_TackePristupa l WHERE l.IDTackePristupa IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvTackePristupa p WHERE p.IDTackePristupa = l.IDTackePristupa))
+        PRINT N'FK_tblDorvZone_TackePristupa_IDTackePristupa: links without their tblDorvTackePristupa row; the key is not added.';
+    ELSE
+        ALTER TABLE tblDorvZone_TackePristupa WITH CHECK ADD CONSTRAINT FK_tblDorvZone_TackePristupa_IDTackePristupa
+            FOREIGN KEY (IDTackePristupa) REFERENCES tblDorvTackePristupa (IDTackePristupa) ON DELETE CASCADE ON UPDATE CASCADE;
+END
+GO
+IF OBJECT_ID(N'FK_tblDorvKontakti_idkontrolera') IS NULL
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblDorvKontakti l WHERE l.idkontrolera IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvKontroleri p WHERE p.IDKontrolera = l.idkontrolera))
+        PRINT N'FK_tblDorvKontakti_idkontrolera: links without their tblDorvKontroleri row; the key is not added.';
+    ELSE
+        ALTER TABLE tblDorvKontakti WITH CHECK ADD CONSTRAINT FK_tblDorvKontakti_idkontrolera
+            FOREIGN KEY (idkontrolera) REFERENCES tblDorvKontroleri (IDKontrolera) ON DELETE CASCADE ON UPDATE CASCADE;
+END
+GO
+IF OBJECT_ID(N'FK_tblDorvKontaktiKontrolera_TackePristupa_IDKontakta') IS NULL
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblDorvKontaktiKontrolera_TackePristupa l WHERE l.IDKontakta IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvKontakti p WHERE p.IDKontakta = l.IDKontakta))
+        PRINT N'FK_tblDorvKontaktiKontrolera_TackePristupa_IDKontakta: links without their tblDorvKontakti row; the key is not added.';
+    ELSE
+        ALTER TABLE tblDorvKontaktiKontrolera_TackePristupa WITH CHECK ADD CONSTRAINT FK_tblDorvKontaktiKontrolera_TackePristupa_IDKontakta
+            FOREIGN KEY (IDKontakta) REFERENCES tblDorvKontakti (IDKontakta) ON DELETE CASCADE ON UPDATE CASCADE;
+END
+GO
+IF OBJECT_ID(N'FK_tblDorvKontaktiKontrolera_TackePristupa_IDTackePristupa') IS NULL
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblDorvKontaktiKontrolera_TackePristupa l WHERE l.IDTackePristupa IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblDorvTackePristupa p WHERE p.IDTackePristupa = l.IDTackePristupa))
+        PRINT N'FK_tblDorvKontaktiKontrolera_TackePristupa_IDTackePristupa: links without their tblDorvTackePristupa row; the key is not added.';
+    ELSE
+        ALTER TABLE tblDorvKontaktiKontrolera_TackePristupa WITH CHECK ADD CONSTRAINT FK_tblDorvKontaktiKontrolera_TackePristupa_IDTackePristupa
+            FOREIGN KEY (IDTackePristupa) REFERENCES tblDorvTackePristupa (IDTackePristupa) ON DELETE CASCADE ON UPDATE CASCADE;
 END
 GO

@@ -31,7 +31,9 @@ CREATE TABLE Zaposleni_IDMemorija (
 );
 CREATE INDEX ixZaposleniIDMemorijaIDNo ON Zaposleni_IDMemorija (IDNo);
 
--- Access control.
+-- Access control. A link goes with the group, zone, access point or contact it names, and
+-- follows a changed ID. Persons belong to the attendance system: their links are removed by
+-- the program, and the lists below never grant through a person that does not exist.
 
 CREATE TABLE tblDorvGrupe (
     IDGrupe VARCHAR(50) COLLATE NOCASE NOT NULL PRIMARY KEY,
@@ -47,7 +49,8 @@ CREATE TABLE tblDorvOsobe_Grupe (
     ID           INT NOT NULL PRIMARY KEY,
     IDZaposlenog VARCHAR(50) COLLATE NOCASE,
     IDGrupe      VARCHAR(50) COLLATE NOCASE,
-    Status       INT
+    Status       INT,
+    FOREIGN KEY (IDGrupe) REFERENCES tblDorvGrupe (IDGrupe) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX ixOsobeGrupeIDZaposlenog ON tblDorvOsobe_Grupe (IDZaposlenog);
 CREATE INDEX ixOsobeGrupeIDGrupe ON tblDorvOsobe_Grupe (IDGrupe);
@@ -57,7 +60,8 @@ CREATE TABLE tblDorvOsobe_Zone (
     IDZaposlenog          VARCHAR(50) COLLATE NOCASE,
     IDZone                VARCHAR(10) COLLATE NOCASE,
     IDVremenskogintervala INT,
-    UkljucenIPinKod       INT
+    UkljucenIPinKod       INT,
+    FOREIGN KEY (IDZone) REFERENCES tblDorvZone (IDZone) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX ixOsobeZoneIDZaposlenog ON tblDorvOsobe_Zone (IDZaposlenog);
 CREATE INDEX ixOsobeZoneIDZone ON tblDorvOsobe_Zone (IDZone);
@@ -67,7 +71,9 @@ CREATE TABLE tblDorvGrupe_Zone (
     IDGrupe               VARCHAR(50) COLLATE NOCASE,
     IDZone                VARCHAR(10) COLLATE NOCASE,
     IDVremenskogintervala INT,
-    UkljucenIPinKod       INT
+    UkljucenIPinKod       INT,
+    FOREIGN KEY (IDGrupe) REFERENCES tblDorvGrupe (IDGrupe) ON DELETE CASCADE ON UPDATE CASCADE,
+    FOREIGN KEY (IDZone) REFERENCES tblDorvZone (IDZone) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX ixGrupeZoneIDGrupe ON tblDorvGrupe_Zone (IDGrupe);
 CREATE INDEX ixGrupeZoneIDZone ON tblDorvGrupe_Zone (IDZone);
@@ -81,7 +87,9 @@ CREATE TABLE tblDorvZone_TackePristupa (
     id              INT NOT NULL PRIMARY KEY,
     IDZone          VARCHAR(10) COLLATE NOCASE,
     IDTackePristupa VARCHAR(10) COLLATE NOCASE,
-    Status          INT
+    Status          INT,
+    FOREIGN KEY (IDZone) REFERENCES tblDorvZone (IDZone) ON DELETE CASCADE ON UPDATE CASCADE,
+    FOREIGN KEY (IDTackePristupa) REFERENCES tblDorvTackePristupa (IDTackePristupa) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX ixZoneTackePristupaIDZone ON tblDorvZone_TackePristupa (IDZone);
 CREATE INDEX ixZoneTackePristupaIDTackePristupa ON tblDorvZone_TackePristupa (IDTackePristupa);
@@ -107,13 +115,16 @@ CREATE TABLE tblDorvKontakti (
     IDKontakta      INTEGER PRIMARY KEY AUTOINCREMENT,
     idkontrolera    VARCHAR(10) COLLATE NOCASE,
     RBTouchKontakta VARCHAR(10) COLLATE NOCASE,
-    MerodavnaTabela INT
+    MerodavnaTabela INT,
+    FOREIGN KEY (idkontrolera) REFERENCES tblDorvKontroleri (IDKontrolera) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX ixKontaktiIdkontrolera ON tblDorvKontakti (idkontrolera);
 
 CREATE TABLE tblDorvKontaktiKontrolera_TackePristupa (
     IDKontakta      INT NOT NULL PRIMARY KEY,
-    IDTackePristupa VARCHAR(10) COLLATE NOCASE
+    IDTackePristupa VARCHAR(10) COLLATE NOCASE,
+    FOREIGN KEY (IDKontakta) REFERENCES tblDorvKontakti (IDKontakta) ON DELETE CASCADE ON UPDATE CASCADE,
+    FOREIGN KEY (IDTackePristupa) REFERENCES tblDorvTackePristupa (IDTackePristupa) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX ixKontaktiTackePristupaIDTackePristupa ON tblDorvKontaktiKontrolera_TackePristupa (IDTackePristupa);
 
@@ -143,13 +154,20 @@ LEFT JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKont
 LEFT JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa;
 
 -- The zones each person may enter, directly or through a group, with the access mode of
--- the link the right comes from.
+-- the link the right comes from. Only links whose person, group and zone all exist count:
+-- an older database may still hold links of deleted records.
 CREATE VIEW viewDorvPristupOsoba (IDZaposlenog, IDZone, UkljucenIPinKod) AS
-SELECT IDZaposlenog, IDZone, UkljucenIPinKod FROM tblDorvOsobe_Zone
+SELECT oz.IDZaposlenog, oz.IDZone, oz.UkljucenIPinKod
+FROM tblDorvOsobe_Zone oz
+JOIN Zaposleni zp ON zp.IDZaposlenog = oz.IDZaposlenog
+JOIN tblDorvZone zn ON zn.IDZone = oz.IDZone
 UNION
 SELECT og.IDZaposlenog, gz.IDZone, gz.UkljucenIPinKod
 FROM tblDorvOsobe_Grupe og
-JOIN tblDorvGrupe_Zone gz ON gz.IDGrupe = og.IDGrupe;
+JOIN Zaposleni zp ON zp.IDZaposlenog = og.IDZaposlenog
+JOIN tblDorvGrupe g ON g.IDGrupe = og.IDGrupe
+JOIN tblDorvGrupe_Zone gz ON gz.IDGrupe = g.IDGrupe
+JOIN tblDorvZone zn ON zn.IDZone = gz.IDZone;
 
 -- What a controller's memory must hold: for each of its touch contacts, the persons who
 -- may enter a zone that the contact's access point opens, with their active media IDs;
@@ -159,11 +177,12 @@ JOIN tblDorvGrupe_Zone gz ON gz.IDGrupe = og.IDGrupe;
 -- worked out for every controller on each call.
 CREATE VIEW viewDorvPodaciZaTerminale (idkontrolera, IDNo, status) AS
 SELECT DISTINCT k.idkontrolera,
-       CASE f.Oblik WHEN 0 THEN a.IDNo ELSE a.IDNoSaPinKodom END,
+       CASE f.Oblik WHEN 0 THEN a.IDNo ELSE a.IDNoSaPinKodom END COLLATE NOCASE,
        k.MerodavnaTabela
 FROM tblDorvKontakti k
 JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
-JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = kt.IDTackePristupa
+JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa
+JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa
 JOIN viewDorvPristupOsoba p ON p.IDZone = zt.IDZone
 JOIN viewMediaIDActive a ON a.IDZaposlenog = p.IDZaposlenog
 JOIN (SELECT 0 AS Oblik UNION ALL SELECT 1) f
@@ -176,7 +195,7 @@ JOIN (SELECT 0 AS Oblik UNION ALL SELECT 1) f
 -- grouped by controller, status and IDNo, they give the rows of viewDorvPodaciZaTerminale
 -- for all controllers in one statement.
 CREATE VIEW viewDorvMediaIDZone (IDZone, IDNo) AS
-SELECT DISTINCT p.IDZone, CASE f.Oblik WHEN 0 THEN a.IDNo ELSE a.IDNoSaPinKodom END
+SELECT DISTINCT p.IDZone, CASE f.Oblik WHEN 0 THEN a.IDNo ELSE a.IDNoSaPinKodom END COLLATE NOCASE
 FROM viewDorvPristupOsoba p
 JOIN viewMediaIDActive a ON a.IDZaposlenog = p.IDZaposlenog
 JOIN (SELECT 0 AS Oblik UNION ALL SELECT 1) f
@@ -187,4 +206,5 @@ CREATE VIEW viewDorvZoneKontrolera (idkontrolera, status, IDZone) AS
 SELECT DISTINCT k.idkontrolera, k.MerodavnaTabela, zt.IDZone
 FROM tblDorvKontakti k
 JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
-JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = kt.IDTackePristupa;
+JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa
+JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa;

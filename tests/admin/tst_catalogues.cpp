@@ -1,4 +1,5 @@
 #include "tests/admin/CatalogueFixture.h"
+#include "admin/uZones.h"
 
 // New, edit, delete, required fields and duplicate keys in all four catalogues; groups and
 // zones on their own queries; the main window after they close; every window once as a picture.
@@ -47,7 +48,9 @@ private slots:
             MessageBoxes::setNextAnswer(true);
             click(window, "btnDelete");
             QCOMPARE(m_db->rows(c.rowsSql), before);
-            expectShown({{Kind::Question, c.deleteQuestion}, {Kind::Question, c.deleteQuestion}});
+            // The question names the record: its name, or its ID where it has none.
+            const QString named = c.deleteQuestion + "\n„" + (c.table == "tblDorvVremenskiIntervali" ? "N'2" : nameOf(1)) + "“?";
+            expectShown({{Kind::Question, named}, {Kind::Question, named}});
             click(window, "btnClose");
         });
         // The list's query is open only while its window is shown.
@@ -184,11 +187,55 @@ private slots:
                               grid->visualRect(grid->model()->index(z1, 1)).center());
             QCOMPARE(grid->selectedQueryRows().size(), 2);
             QCOMPARE(focusedKey(window), QStringLiteral("Z1"));
+            const QString name = m_db->scalar("SELECT Naziv FROM tblDorvZone WHERE IDZone = 'Z1'").toString();
             MessageBoxes::setNextAnswer(true);
             click(window, "btnDelete");
-            expectShown({{Kind::Question, "Jeste li sigurni da želite da izbrišete odabranu zonu?"}});
+            expectShown({{Kind::Question, "Jeste li sigurni da želite da izbrišete odabranu zonu?\n„" + name + "“?\n"
+                                              + zoneAccessPointLinksText(1)}});
         });
         QCOMPARE(m_db->rows("SELECT IDZone FROM tblDorvZone ORDER BY 1"), QStringList({"X1", "X2", "Z2"}));
+    }
+
+    // Controller 1 opens zone Z1 through access point X1; person P1 reaches the zone
+    // directly or through group X1. Deleting the zone, the group or the access point
+    // through its window takes P1's key out of the controller's list.
+    void deleteThroughTheWindowTakesTheKeysOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("link");
+        const QString direct = "INSERT INTO tblDorvOsobe_Zone (ID, IDZaposlenog, IDZone, IDVremenskogintervala, "
+                               "UkljucenIPinKod) VALUES (1, 'P1', 'Z1', 1, 0)";
+        QTest::newRow("zone") << "zones" << direct;
+        QTest::newRow("group") << "groups"
+                               << "INSERT INTO tblDorvGrupe_Zone (ID, IDGrupe, IDZone, IDVremenskogintervala, "
+                                  "UkljucenIPinKod) VALUES (1, 'X1', 'Z1', 1, 0)";
+        QTest::newRow("access point") << "access points" << direct;
+    }
+
+    void deleteThroughTheWindowTakesTheKeysOut()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, link);
+        m_db->exec("INSERT INTO Zaposleni_IDMemorija (IDNo, IDZaposlenog, DatumDodeljivanja) VALUES "
+                   "('A200000001B81C02', 'P1', '2020-01-01 00:00:00')");
+        m_db->exec("INSERT INTO tblDorvOsobe_Grupe (ID, IDZaposlenog, IDGrupe, Status) VALUES (1, 'P1', 'X1', 1)");
+        m_db->exec(link);
+        m_db->exec("INSERT INTO tblDorvKontroleri (IDKontrolera, Naziv, Tip) VALUES ('1', 'Vrata', 'TK71')");
+        m_db->exec("INSERT INTO tblDorvKontakti (IDKontakta, idkontrolera, RBTouchKontakta, MerodavnaTabela) "
+                   "VALUES (1, '1', '1', 1)");
+        m_db->exec("INSERT INTO tblDorvKontaktiKontrolera_TackePristupa (IDKontakta, IDTackePristupa) VALUES (1, 'X1')");
+        const QString list = "SELECT IDNo FROM viewDorvPodaciZaTerminale WHERE idkontrolera = '1'";
+        QCOMPARE(m_db->rows(list), QStringList({"A200000001B81C02"}));
+        const Catalogue &c = catalogue(name);
+        inCatalogue(c, [&](CatalogueWindow *window) {
+            focusRecord(window, name == "zones" ? "Z1" : "X1");
+            MessageBoxes::setNextAnswer(true);
+            click(window, "btnDelete");
+            MessageBoxes::takeShown();
+        });
+        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM " + c.table + " WHERE " + c.keyColumn + " = "
+                              + (name == "zones" ? "'Z1'" : "'X1'")).toInt(), 0);
+        QCOMPARE(m_db->rows(list), QStringList());
     }
 
     void groupCellsAreEditedInPlace()

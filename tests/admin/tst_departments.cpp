@@ -371,21 +371,31 @@ private slots:
 
     void deleteDepartment_data()
     {
+        const QString question = QStringLiteral("Jeste li sigurni da želite da izbrišete odabrani sektor?\n„%1“?");
         QTest::addColumn<QString>("focused");
-        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<bool>("databaseRefuses");
+        QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("remaining");
-        QTest::newRow("deleted") << "S9" << QStringList{} << QStringList{"7", "S1", "S2", "S3", "S4"};
-        QTest::newRow("refused by the database") << "S1" << QStringList{"Greška, podaci nisu izbrisani."}
-                                                 << QStringList{"7", "S1", "S2", "S3", "S4", "S9"};
+        QTest::newRow("deleted") << "S9" << false << QStringList{question.arg("Siroce")}
+                                 << QStringList{"7", "S1", "S2", "S3", "S4"};
+        QTest::newRow("refused by the database")
+            << "S9" << true << QStringList{question.arg("Siroce"), "Greška, podaci nisu izbrisani."}
+            << QStringList{"7", "S1", "S2", "S3", "S4", "S9"};
+        // Its persons would vanish from the list while keeping their keys.
+        QTest::newRow("still has persons and child departments")
+            << "S1" << false << QStringList{departmentInUseText(1, 2)} << QStringList{"7", "S1", "S2", "S3", "S4", "S9"};
     }
 
     void deleteDepartment()
     {
         QFETCH(QString, focused);
-        QFETCH(QStringList, errors);
+        QFETCH(bool, databaseRefuses);
+        QFETCH(QStringList, shown);
         QFETCH(QStringList, remaining);
-        db().exec("CREATE TRIGGER keepUprava BEFORE DELETE ON Sektor WHEN old.IDSektora = 'S1' "
-                  "BEGIN SELECT RAISE(ABORT, 'Uprava is in use'); END");
+        if (databaseRefuses)
+            db().exec(QStringLiteral("CREATE TRIGGER keepDepartment BEFORE DELETE ON Sektor WHEN old.IDSektora = '%1' "
+                                     "BEGIN SELECT RAISE(ABORT, 'in use'); END")
+                          .arg(focused));
         QList<MessageBoxes::Shown> boxes;
         QStringList listed;
         inDepartments([&](QWidget *list) {
@@ -397,9 +407,7 @@ private slots:
             listed = columnTexts(child<DataGrid>(list, QStringLiteral("gridDepartements")), 0);
             click(list, QStringLiteral("btnClose"));
         });
-        QVERIFY(!boxes.isEmpty());
-        QCOMPARE(boxes.takeFirst().text, QStringLiteral("Jeste li sigurni da želite da izbrišete odabrani sektor?"));
-        QCOMPARE(boxTexts(boxes), errors);
+        QCOMPARE(boxTexts(boxes), shown);
         QCOMPARE(db().rows("SELECT IDSektora FROM Sektor ORDER BY IDSektora"), remaining);
         listed.sort();
         QCOMPARE(listed, remaining);

@@ -1,5 +1,7 @@
 #include "tests/admin/AdminFixture.h"
 
+#include "admin/uNewMediaID.h"
+
 #include "base/iButton.h"
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
@@ -20,9 +22,9 @@ void fillMediaIDs(TempDatabase &db)
             "('P5', 'Janić', 'Jana', 'S1', '12AB')");
     // P3 holds two active media IDs, P5 one; P1, P2 and P4 none.
     db.exec("INSERT INTO Zaposleni_IDMemorija (IDNo, IDZaposlenog, DatumDodeljivanja, IDNoSaPinKodom) VALUES "
-            "('B100000002B81C02', 'P3', '2021-01-01 08:00:00', 'OLD1'), "
+            "('2A00000002B81C02', 'P3', '2021-01-01 08:00:00', 'OLD1'), "
             "('C300000003B81C02', 'P3', '2022-01-01 08:00:00', 'OLD2'), "
-            "('D400000004B81C02', 'P5', '2022-01-01 08:00:00', 'OLD5')");
+            "('2300000004B81C02', 'P5', '2022-01-01 08:00:00', 'OLD5')");
 }
 
 const QString kAll = QStringLiteral("SELECT IDNo, IDZaposlenog, datetime(DatumDodeljivanja), IDNoSaPinKodom "
@@ -118,15 +120,16 @@ private slots:
                                        << MessageBoxes::Kind::Warning << "";
         QTest::newRow("17 characters") << "P1" << "A200000001B81C020" << march5 << QTime(0, 0)
                                        << QStringList{wrongLength} << MessageBoxes::Kind::Warning << "";
-        QTest::newRow("16, not hexadecimal") << "P1" << "zz-not-hex-'!!!x" << march5 << QTime(0, 0) << QStringList{}
-                                             << none << "zz-not-hex-'!!!x|2024-03-05 00:00:00";
+        // It could never be written into a controller.
+        QTest::newRow("16, not hexadecimal") << "P1" << "GHIJKLMNOPQRSTUV" << march5 << QTime(0, 0)
+                                             << QStringList{TfrmNewMediaID::kNotHexText} << MessageBoxes::Kind::Warning << "";
         QTest::newRow("midnight") << "P1" << "A200000001B81C02" << march5 << QTime(0, 0) << QStringList{} << none
                                   << "A200000001B81C02|2024-03-05 00:00:00";
         QTest::newRow("hour and minute") << "P1" << "A200000001B81C02" << march5 << QTime(7, 45) << QStringList{} << none
                                          << "A200000001B81C02|2024-03-05 07:45:00";
         QTest::newRow("date cleared") << "P1" << "A200000001B81C02" << QDate() << QTime(0, 0) << QStringList{notSaved}
                                       << MessageBoxes::Kind::Error << "";
-        QTest::newRow("already the person's") << "P3" << "B100000002B81C02" << march5 << QTime(0, 0)
+        QTest::newRow("already the person's") << "P3" << "2A00000002B81C02" << march5 << QTime(0, 0)
                                               << QStringList{notSaved} << MessageBoxes::Kind::Error << "";
     }
 
@@ -173,6 +176,44 @@ private slots:
         QCOMPARE(listedWhileOpen, QStringList({mediaID}));
     }
 
+    // A mistyped check byte and a key active for someone else are saved only on Yes.
+    void questionsBeforeSaving_data()
+    {
+        QTest::addColumn<QString>("mediaID");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("answer");
+        const QString badCheck = QStringLiteral("00") + QStringLiteral("A200000001B81C02").mid(2);
+        const QString held = QStringLiteral("2300000004B81C02");
+        for (bool answer : {true, false}) {
+            const char *yesNo = answer ? "Yes" : "No";
+            QTest::newRow(qPrintable(QStringLiteral("check byte, %1").arg(yesNo)))
+                << badCheck << TfrmNewMediaID::checkByteQuestion(badCheck) << answer;
+            QTest::newRow(qPrintable(QStringLiteral("held by P5, %1").arg(yesNo)))
+                << held << TfrmNewMediaID::movedKeyQuestion(held, "Janić Jana (ID P5)") << answer;
+        }
+    }
+
+    void questionsBeforeSaving()
+    {
+        QFETCH(QString, mediaID);
+        QFETCH(QString, question);
+        QFETCH(bool, answer);
+        const QStringList before = db().rows(kAll);
+        Seen seen;
+        inNewMediaID(QStringLiteral("P1"), [&](QWidget *dialog) {
+            type(dialog, QStringLiteral("edtMediaID"), mediaID);
+            MessageBoxes::setNextAnswer(answer);
+            seen = clickAndClose(dialog, QStringLiteral("btnOK"));
+        });
+        QCOMPARE(boxTexts(seen.boxes), QStringList({question}));
+        QCOMPARE(seen.boxes.first().kind, MessageBoxes::Kind::Question);
+        QCOMPARE(seen.stayedOpen, !answer);
+        QCOMPARE(db().rows("SELECT IDNo FROM Zaposleni_IDMemorija WHERE IDZaposlenog = 'P1'"),
+                 answer ? QStringList({mediaID}) : QStringList());
+        if (!answer)
+            QCOMPARE(db().rows(kAll), before);
+    }
+
     void newActiveMediaIDGetsItsPinBearingForm_data()
     {
         QTest::addColumn<QString>("person");
@@ -201,13 +242,13 @@ private slots:
         QTest::addColumn<int>("focusedRow");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("after");
-        const QStringList all{"B100000002B81C02|P3|2021-01-01 08:00:00|OLD1",
+        const QStringList all{"2A00000002B81C02|P3|2021-01-01 08:00:00|OLD1",
                               "C300000003B81C02|P3|2022-01-01 08:00:00|OLD2",
-                              "D400000004B81C02|P5|2022-01-01 08:00:00|OLD5"};
+                              "2300000004B81C02|P5|2022-01-01 08:00:00|OLD5"};
         // The one left is the person's only active media ID: it gets its PIN-bearing form.
         QTest::newRow("one of two")
             << "P3" << 1 << true
-            << QStringList{"B100000002B81C02|P3|2021-01-01 08:00:00|" + PinBearingMediaID("B100000002B81C02", "12AB"),
+            << QStringList{"2A00000002B81C02|P3|2021-01-01 08:00:00|" + PinBearingMediaID("2A00000002B81C02", "12AB"),
                            all.at(2)};
         QTest::newRow("answered No") << "P3" << 1 << false << all;
         QTest::newRow("empty list") << "P4" << -1 << true << all;
@@ -260,8 +301,8 @@ private slots:
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes.at(1).kind, MessageBoxes::Kind::Error);
         QVERIFY2(boxes.at(1).text.contains(QLatin1String("media IDs are kept")), qPrintable(boxes.at(1).text));
-        QCOMPARE(pinBearingOf(QStringLiteral("D400000004B81C02")), QStringLiteral("OLD5"));
-        QCOMPARE(columnTexts(w->mediaGrid(), 0), QStringList({"D400000004B81C02"}));
+        QCOMPARE(pinBearingOf(QStringLiteral("2300000004B81C02")), QStringLiteral("OLD5"));
+        QCOMPARE(columnTexts(w->mediaGrid(), 0), QStringList({"2300000004B81C02"}));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "tests/admin/AdminFixture.h"
 
+#include "admin/PersonRecords.h"
 #include "admin/PhotoBox.h"
 #include "base/iButton.h"
 #include "db/uDMGZ.h"
@@ -25,6 +26,15 @@ void fillPersons(TempDatabase &db)
             "('A200000001B81C02', 'P1', '2020-01-01 08:00:00', 'OLD'), ('A2000001', 'P5', '2020-01-01 08:00:00', '')");
     db.exec("INSERT INTO tblDorvGrupe (IDGrupe, Naziv) VALUES ('G1', 'Radnici')");
     db.exec("INSERT INTO tblDorvOsobe_Grupe (ID, IDZaposlenog, IDGrupe, Status) VALUES (1, 'P1', 'G1', 1)");
+}
+
+// The delete question names the person as the list shows it.
+QString deleteQuestion(const QString &id, TempDatabase &db)
+{
+    return "Jeste li sigurni da želite da izbrišete odabranu osobu?\n„"
+           + db.scalar("SELECT Prezime || ' ' || Ime FROM Zaposleni WHERE IDZaposlenog = '" + QString(id).replace("'", "''") + "'")
+                 .toString()
+           + "“?";
 }
 
 const QString kAllPersons = QStringLiteral(
@@ -201,6 +211,60 @@ private slots:
         QVERIFY(!inTransaction());
     }
 
+    // An ID that an earlier person left media IDs and links under: the operator is asked,
+    // and the new person gets them only on Yes.
+    void newPersonWithAnEarlierPersonsId_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Yes: saved, with them") << true;
+        QTest::newRow("No: not saved") << false;
+    }
+
+    void newPersonWithAnEarlierPersonsId()
+    {
+        QFETCH(bool, answer);
+        db().exec("INSERT INTO Zaposleni_IDMemorija (IDNo, IDZaposlenog, DatumDodeljivanja) VALUES "
+                  "('B100000001B81C02', 'P7', '2020-01-01 08:00:00')");
+        db().exec("INSERT INTO tblDorvOsobe_Grupe (ID, IDZaposlenog, IDGrupe, Status) VALUES (2, 'P7', 'G1', 1)");
+        const QStringList before = db().rows(kAllPersons);
+        Seen seen;
+        inNewPerson([&](QWidget *dialog) {
+            fillPerson(dialog, {QStringLiteral("p7"), QStringLiteral("Novak"), QStringLiteral("Mila"), QStringLiteral("S1"), QString()});
+            MessageBoxes::setNextAnswer(answer);
+            seen = clickAndClose(dialog, QStringLiteral("btnOK"));
+        });
+        QCOMPARE(boxTexts(seen.boxes), QStringList({PersonRecords::leftoversQuestion("p7", {1, 1})}));
+        QCOMPARE(seen.boxes.first().kind, MessageBoxes::Kind::Question);
+        QCOMPARE(seen.stayedOpen, !answer);
+        QCOMPARE(db().rows(kAllPersons).size(), before.size() + (answer ? 1 : 0));
+        QVERIFY(!inTransaction());
+    }
+
+    // A department deleted while the dialog was closed is no longer offered; a person of a
+    // department that no longer exists is still listed, with no department name.
+    void departmentsAreReadAfreshAndMissingOnesListed()
+    {
+        auto offered = [&] {
+            QStringList ids;
+            inNewPerson([&](QWidget *dialog) {
+                auto *box = child<QComboBox>(dialog, QStringLiteral("cbbSektor"));
+                for (int i = 0; i < box->count(); ++i)
+                    ids << box->itemData(i).toString();
+                click(dialog, QStringLiteral("btnCancel"));
+            });
+            return ids;
+        };
+        QVERIFY(offered().contains("S2"));
+        db().exec("UPDATE Zaposleni SET IDSektora = 'S1' WHERE IDSektora = 'S2'");
+        db().exec("DELETE FROM Sektor WHERE IDSektora = 'S2'");
+        QVERIFY(!offered().contains("S2"));
+
+        db().exec("INSERT INTO Zaposleni (IDZaposlenog, Prezime, Ime, IDSektora) VALUES ('P8', 'Bez', 'Sektora', 'S404')");
+        w->rereadMaster(w->masterQuery());
+        QVERIFY(columnTexts(w->masterGrid(), 1).contains("P8"));
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM Sektor WHERE IDSektora = 'S404'").toInt(), 0);
+    }
+
     void lastDepartmentIsPreselectedAndSurvivesACancel()
     {
         QString second, third;
@@ -296,8 +360,9 @@ private slots:
         QTest::addColumn<QString>("pinBearing");
         QTest::newRow("PIN changed") << "P1" << "12AF" << "P1|Perić|12AF" << PinBearingMediaID(stored, "12AF");
         QTest::newRow("PIN emptied") << "P1" << "" << "P1|Perić|" << "";
-        // Only the person row changes: links and media IDs keep the old ID.
-        QTest::newRow("ID changed") << "P1X" << "12AB" << "P1X|Perić|12AB" << "OLD";
+        // Links and media IDs follow the person: left under the old ID, the next person
+        // given it would inherit them.
+        QTest::newRow("ID changed") << "P1X" << "12AB" << "P1X|Perić|12AB" << PinBearingMediaID(stored, "12AB");
     }
 
     void editPerson()
@@ -317,8 +382,8 @@ private slots:
         QCOMPARE(db().rows("SELECT IDZaposlenog, Prezime, PinKod FROM Zaposleni WHERE IDZaposlenog LIKE 'P1%'"),
                  QStringList({personRow}));
         QCOMPARE(db().rows("SELECT IDZaposlenog, IDNoSaPinKodom FROM Zaposleni_IDMemorija WHERE IDNo = 'A200000001B81C02'"),
-                 QStringList({"P1|" + pinBearing}));
-        QCOMPARE(db().rows("SELECT IDZaposlenog FROM tblDorvOsobe_Grupe"), QStringList({"P1"}));
+                 QStringList({id + "|" + pinBearing}));
+        QCOMPARE(db().rows("SELECT IDZaposlenog FROM tblDorvOsobe_Grupe"), QStringList({id}));
         QVERIFY(!inTransaction());
     }
 
@@ -458,17 +523,17 @@ private slots:
         }
         w->rereadMaster(w->masterQuery());
         focusPerson(deleted);
+        const QString question = deleteQuestion(deleted, db());
         MessageBoxes::takeShown();
         MessageBoxes::setNextAnswer(answer);
         w->IzbrisiOsobu1->trigger();
-        QCOMPARE(boxTexts(MessageBoxes::takeShown()),
-                 QStringList({"Jeste li sigurni da želite da izbrišete odabranu osobu?"}));
+        QCOMPARE(boxTexts(MessageBoxes::takeShown()), QStringList({question}));
         QCOMPARE(db().rows("SELECT IDZaposlenog FROM Zaposleni ORDER BY IDZaposlenog"), remaining);
         QCOMPARE(columnTexts(w->masterGrid(), 1), remaining);
         QCOMPARE(w->masterQuery()->currentRow() >= 0 ? w->masterQuery()->asString("ID") : QString(), focusedAfter);
         QCOMPARE(child<QLineEdit>(w, QStringLiteral("edtID"))->text(), focusedAfter);
-        // The person's links and media IDs stay.
-        QCOMPARE(db().scalar("SELECT COUNT(*) FROM tblDorvOsobe_Grupe").toInt(), 1);
+        // The person's links go with the person; the media-ID assignments stay.
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM tblDorvOsobe_Grupe").toInt(), answer && deleted == "P1" ? 0 : 1);
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Zaposleni_IDMemorija").toInt(), 2);
     }
 
@@ -477,10 +542,10 @@ private slots:
         db().exec("INSERT INTO Zaposleni (IDZaposlenog, Prezime, Ime, IDSektora) VALUES ('O''B', 'O''Brien', 'Pat', 'S1')");
         w->rereadMaster(w->masterQuery());
         focusPerson(QStringLiteral("O'B"));
+        const QString question = deleteQuestion("O'B", db());
         MessageBoxes::setNextAnswer(true);
         w->IzbrisiOsobu1->trigger();
-        QCOMPARE(boxTexts(MessageBoxes::takeShown()),
-                 QStringList({"Jeste li sigurni da želite da izbrišete odabranu osobu?"}));
+        QCOMPARE(boxTexts(MessageBoxes::takeShown()), QStringList({question}));
         QCOMPARE(db().rows("SELECT IDZaposlenog FROM Zaposleni ORDER BY IDZaposlenog"),
                  QStringList({"P1", "P2", "P3", "P5"}));
     }
@@ -500,11 +565,11 @@ private slots:
         QCOMPARE(db().scalar("SELECT COUNT(*) FROM Zaposleni").toInt(), 4);
 
         focusPerson(QStringLiteral("P3"));
+        const QString question = deleteQuestion("P3", db());
         MessageBoxes::takeShown();
         MessageBoxes::setNextAnswer(true);
         w->Aktivnost2->trigger();
-        QCOMPARE(boxTexts(MessageBoxes::takeShown()),
-                 QStringList({"Jeste li sigurni da želite da izbrišete odabranu osobu?"}));
+        QCOMPARE(boxTexts(MessageBoxes::takeShown()), QStringList({question}));
         QCOMPARE(db().rows("SELECT IDZaposlenog FROM Zaposleni ORDER BY IDZaposlenog"),
                  QStringList({"P1", "P2", "P5"}));
     }

@@ -169,11 +169,13 @@ private slots:
             QVERIFY2(q->fieldIndex(f) >= 0, qPrintable("missing field '" + f + "'"));
     }
 
-    void personListShowsPersonsOfExistingDepartmentsOnly()
+    // A person whose department no longer exists still holds keys: hiding the person
+    // would hide them too. The department name is empty.
+    void personListShowsPersonsOfMissingDepartmentsToo()
     {
         m_main->qPersons->open();
         QCOMPARE(rows(m_main->qPersons, {"ID", "Prezime", "Ime", "Sektor", "IDSektora", "PinKod"}),
-                 (QStringList{"P1|Perić|Ana|Uprava|S1|1A2B", "P2|Jović|Marko|Magacin|S2|"}));
+                 (QStringList{"P1|Perić|Ana|Uprava|S1|1A2B", "P2|Jović|Marko|Magacin|S2|", "P3|Bez|Sektora||XX|"}));
     }
 
     void zonesPersonsAndGroupsAreMarked()
@@ -270,7 +272,7 @@ private slots:
         QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM Zaposleni").toInt(), 3);
         QCOMPARE(m_db->scalar("SELECT Prezime FROM Zaposleni WHERE IDZaposlenog = 'P1'").toString(), QString("Perić"));
         q->cancel();
-        QCOMPARE(q->rowCount(), 2);
+        QCOMPARE(q->rowCount(), 3);
     }
 
     void cancelRestoresTheStoredValues()
@@ -294,8 +296,8 @@ private slots:
         QCOMPARE(q->asString("IDGrupe"), QString("G1"));
         q->remove();
         QCOMPARE(m_db->rows("SELECT IDGrupe FROM tblDorvGrupe"), QStringList{"G2"});
-        // Its links stay, as the editors expect.
-        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM tblDorvOsobe_Grupe WHERE IDGrupe = 'G1'").toInt(), 1);
+        // Its links go with it: left behind, they would still open doors.
+        QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM tblDorvOsobe_Grupe WHERE IDGrupe = 'G1'").toInt(), 0);
         QCOMPARE(q->rowCount(), 1);
     }
 

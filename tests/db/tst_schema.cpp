@@ -63,7 +63,7 @@ QMap<QString, ScriptObject> parseScript(const QStringList &statements)
                 QStringList columns;
                 for (const QString &line : m.captured(2).split(QLatin1Char('\n'))) {
                     const QString word = line.trimmed().section(QLatin1Char(' '), 0, 0);
-                    if (!word.isEmpty() && word != QLatin1String("PRIMARY"))
+                    if (!word.isEmpty() && word != QLatin1String("PRIMARY") && word != QLatin1String("FOREIGN"))
                         columns.append(word);
                 }
                 objects.insert(m.captured(1), {QStringLiteral("table"), columns});

@@ -39,6 +39,21 @@ private slots:
         QTest::newRow("doubled apostrophe") << "SELECT 'O''Brien' + Ime" << "SELECT 'O''Brien' || Ime";
         QTest::newRow("time of day") << "SELECT CONVERT(VARCHAR(5), Od, 108 ) 'From'"
                                      << "SELECT strftime('%H:%M', Od) 'From'";
+        QTest::newRow("time of day inside a literal")
+            << "SELECT IDNo FROM v WHERE idkontrolera IN ('8', 'CONVERT(VARCHAR(5), x, 108)')"
+            << "SELECT IDNo FROM v WHERE idkontrolera IN ('8', 'CONVERT(VARCHAR(5), x, 108)')";
+        QTest::newRow("literal with a doubled apostrophe, then code")
+            << "SELECT 'O''CONVERT(VARCHAR(5), a, 108)', CONVERT(VARCHAR(5), Od, 108) FROM t"
+            << "SELECT 'O''CONVERT(VARCHAR(5), a, 108)', strftime('%H:%M', Od) FROM t";
+        QTest::newRow("code, then the same text in a literal")
+            << "SELECT CONVERT(VARCHAR(5), Od, 108), 'it''s CONVERT(VARCHAR(5), Do, 108)'"
+            << "SELECT strftime('%H:%M', Od), 'it''s CONVERT(VARCHAR(5), Do, 108)'";
+        QTest::newRow("apostrophes only doubled stay one literal")
+            << "SELECT ''' CONVERT(VARCHAR(5), a, 108) ''' + b"
+            << "SELECT ''' CONVERT(VARCHAR(5), a, 108) ''' || b";
+        QTest::newRow("two rewrites around a literal")
+            << "SELECT CONVERT(VARCHAR(5), Od, 108) 'CONVERT(VARCHAR(5), Od, 108)', CONVERT(VARCHAR(5), Do, 108) 'To'"
+            << "SELECT strftime('%H:%M', Od) 'CONVERT(VARCHAR(5), Od, 108)', strftime('%H:%M', Do) 'To'";
         QTest::newRow("procedure") << "EXEC upispodatakautblDorvPodaciZaTerminale :idkontrolera"
                                    << "SELECT IDNo, status FROM viewDorvPodaciZaTerminale WHERE idkontrolera = "
                                       ":idkontrolera ORDER BY status, IDNo";
@@ -85,6 +100,23 @@ private slots:
                  + stored + "', '17:05', 0, 0)");
         QCOMPARE(run(tdb, "SELECT CONVERT(VARCHAR(5), Od, 108 ) 'From' FROM tblDorvVremenskiIntervali").toString(),
                  QString("08:30"));
+    }
+
+    void literalsComeBackIntactFromSqlite_data()
+    {
+        QTest::addColumn<QString>("literal"); // as written in the statement
+        QTest::addColumn<QString>("value");
+        QTest::newRow("time of day text") << "'CONVERT(VARCHAR(5), x, 108)'" << "CONVERT(VARCHAR(5), x, 108)";
+        QTest::newRow("with a doubled apostrophe")
+            << "'8''CONVERT(VARCHAR(5), x, 108)'" << "8'CONVERT(VARCHAR(5), x, 108)";
+        QTest::newRow("with a plus") << "'a + b'" << "a + b";
+    }
+
+    void literalsComeBackIntactFromSqlite()
+    {
+        QFETCH(QString, literal);
+        TempDatabase tdb;
+        QTEST(run(tdb, "SELECT " + literal).toString(), "value");
     }
 
     void procedureRunsOnSqliteWithItsParameter()

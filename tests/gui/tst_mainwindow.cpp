@@ -1,6 +1,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 #include "app/uDorvalen.h"
+#include "link/transport/CommandLink.h"
 #include "link/devices/uGlobalVars.h"
 #include "db/NamedQuery.h"
 #include "db/uDMGZ.h"
@@ -112,7 +113,7 @@ private slots:
     {
         QCOMPARE(w->windowTitle(), QStringLiteral("Brenmark - Dorvalen"));
         QCOMPARE(headers(w->masterGrid()), QStringList({" ", "ID", "Prezime", "Ime", "Sektor"}));
-        QCOMPARE(w->masterGrid()->model()->rowCount(), 60); // X has no department
+        QCOMPARE(w->masterGrid()->model()->rowCount(), 61); // X, of a department that does not exist, too
         QCOMPARE(rightPanel()->objectName(), QStringLiteral("pnlPerson"));
         QCOMPARE(w->findChild<QLineEdit *>("edtID")->text(), QStringLiteral("P01"));
         QCOMPARE(w->findChild<QLineEdit *>("edtSektor")->text(), QStringLiteral("Proizvodnja"));
@@ -295,7 +296,8 @@ private slots:
         QCOMPARE(menus, QStringList({
                             "Fajl: Baza podataka, Opcije, Izmena lozinke, -, Kraj programa",
                             "Konfiguracija: Sektori, Grupe, Zone, Tačke pristupa, -, Kontroleri, Vremenski intervali",
-                            "Aktivnosti: Dodaj osobu, Izbriši osobu, -, Upiši u kontrolere",
+                            "Aktivnosti: Dodaj osobu, Izbriši osobu, -, Upiši u kontrolere, -, Pregled pristupa, "
+                            "Ko nosi ovaj medij?",
                             "Pomoć: O programu",
                         }));
         QVERIFY(!w->Vremenskiintervali1->isEnabled());
@@ -303,6 +305,19 @@ private slots:
 
     // A command is enabled exactly when the command table has its handler, and the
     // handler is what its action or button runs.
+    void answersAreTakenOnlyFromTheCataloguesServers()
+    {
+        ReplyListener &listener = w->link()->Listener();
+        // No controller yet: only this computer may answer.
+        QVERIFY(listener.isAllowedPeer(QHostAddress(QStringLiteral("127.0.0.2"))));
+        QVERIFY(!listener.isAllowedPeer(QHostAddress(QStringLiteral("192.0.2.7"))));
+        m_db->exec("INSERT INTO tblDorvKontroleri (IDKontrolera, Naziv, Tip, TipKonekcije, Kompjuter, ComPort) "
+                   "VALUES ('7', 'Kapija', 'TK71', '', '192.0.2.7', 'COM1')");
+        w->TransferFromDB2Registry();
+        QVERIFY(listener.isAllowedPeer(QHostAddress(QStringLiteral("192.0.2.7"))));
+        QVERIFY(!listener.isAllowedPeer(QHostAddress(QStringLiteral("127.0.0.2"))));
+    }
+
     void commandsWithoutHandlerAreDisabled()
     {
         const QList<QObject *> commands = {w->Database1, w->Opcije1, w->Izmenalozinke1, w->Krajprograma1,

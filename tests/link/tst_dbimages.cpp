@@ -212,9 +212,9 @@ private slots:
         QStringList first;
         for (int s = 0; s < 124 && d.SlotStatus[s] == 1; ++s)
             first << FormatSlot(d.DBImage, s);
-        // Ordered as the database orders the text: upper case before lower case.
+        // Ordered without regard to case, as on SQL Server: "a2...b1" before "A2...C1".
         QCOMPARE(first, QStringList({"1100000000000001", "2200000000000001", "2212AB0000000001",
-                                     "A2000000000000C1", "A2000000000000B1"}));
+                                     "A2000000000000B1", "A2000000000000C1"}));
         QCOMPARE(FormatSlot(d.DBImage, 124), QString("1100000000000001"));
     }
 

@@ -50,6 +50,12 @@ private slots:
             << "XX a b RE 1 2 3" << true << QStringList{"XX a b", "RE 1 2 3"} << 15;
         QTest::newRow("unknown kind at the end waits") << "XX a b" << false << QStringList{} << 0;
         QTest::newRow("cut short at the end") << "RE 1 5" << true << QStringList{"!RE 1 5"} << 6;
+        QTest::newRow("quoted separators stay in the token")
+            << "ST 'a b' \"c\r\nd\" RE 1 2 3" << true << QStringList{"ST 'a b' \"c\r\nd\"", "RE 1 2 3"} << 24;
+        QTest::newRow("a longer word is no kind") << "REX 1 STOP WE 1 2 3 " << false
+                                                << QStringList{"REX 1 STOP", "WE 1 2 3"} << 19;
+        QTest::newRow("unclosed quote ends with the connection")
+            << "ST 1 'a b" << true << QStringList{"ST 1 'a b"} << 9;
     }
 
     void split()
@@ -66,6 +72,48 @@ private slots:
         }
         QCOMPARE(texts, answers);
         QCOMPARE(int(result.consumed), consumed);
+    }
+
+    // The answers come out the same whatever pieces the text arrives in.
+    void splitInPieces_data() { split_data(); }
+
+    void splitInPieces()
+    {
+        QFETCH(QString, buffer);
+        QFETCH(bool, ended);
+        QFETCH(QStringList, answers);
+        QFETCH(int, consumed);
+        const QByteArray text = buffer.toLatin1();
+        for (qsizetype piece = 1; piece <= text.size(); ++piece) {
+            ReplySplitter splitter;
+            QStringList texts;
+            const auto collect = [&texts](const QList<ReplyAnswer> &got) {
+                for (const ReplyAnswer &answer : got)
+                    texts.append((answer.complete ? QString() : QStringLiteral("!")) + answer.text);
+            };
+            for (qsizetype at = 0; at < text.size(); at += piece)
+                collect(splitter.feed(text.mid(at, piece)));
+            if (ended)
+                collect(splitter.finish());
+            QVERIFY2(texts == answers, qPrintable(QStringLiteral("pieces of %1: ").arg(piece) + texts.join(u'|')));
+            QCOMPARE(int(splitter.consumed()), consumed);
+        }
+    }
+
+    void splitterHoldsOnlyTheAnswerNotYetComplete()
+    {
+        ReplySplitter splitter;
+        QVERIFY(splitter.feed(QByteArray(100, 'x')).isEmpty());
+        QCOMPARE(splitter.held(), 100);
+        QCOMPARE(splitter.sinceLineBreak(), 100);
+        const QList<ReplyAnswer> got = splitter.feed(" RE 1 2 3\r\nWE 1");
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got[0].text, QString(100, u'x'));
+        QCOMPARE(got[1].tokens, QStringList({"RE", "1", "2", "3"}));
+        QCOMPARE(splitter.held(), 4); // "WE 1"
+        QCOMPARE(splitter.sinceLineBreak(), 4);
+        QCOMPARE(splitter.finish().value(0).complete, false);
+        QCOMPARE(splitter.held(), 0);
     }
 
     void dispatchByKind_data()
