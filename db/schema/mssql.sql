@@ -354,3 +354,18 @@ BEGIN
             FOREIGN KEY (IDTackePristupa) REFERENCES tblDorvTackePristupa (IDTackePristupa) ON DELETE CASCADE ON UPDATE CASCADE;
 END
 GO
+-- What each controller confirmed that it holds, word by word (by the answers to writes and
+-- reads), and when: the program writes only what differs from it.
+IF OBJECT_ID(N'tblDorvPotvrdjenaSlika') IS NULL
+BEGIN
+    CREATE TABLE tblDorvPotvrdjenaSlika (
+        IDKontrolera NVARCHAR(10) NOT NULL,
+        Indeks       INT NOT NULL,
+        Rec          INT NOT NULL,
+        Potvrdjeno   DATETIME NULL,
+        CONSTRAINT PK_tblDorvPotvrdjenaSlika PRIMARY KEY (IDKontrolera, Indeks),
+        CONSTRAINT FK_tblDorvPotvrdjenaSlika_IDKontrolera FOREIGN KEY (IDKontrolera)
+            REFERENCES tblDorvKontroleri (IDKontrolera) ON DELETE CASCADE ON UPDATE CASCADE
+    );
+END
+GO

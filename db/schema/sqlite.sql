@@ -208,3 +208,14 @@ FROM tblDorvKontakti k
 JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
 JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa
 JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa;
+
+-- What each controller confirmed that it holds, word by word (by the answers to writes and
+-- reads), and when: the program writes only what differs from it.
+CREATE TABLE tblDorvPotvrdjenaSlika (
+    IDKontrolera VARCHAR(10) COLLATE NOCASE NOT NULL,
+    Indeks       INT NOT NULL,
+    Rec          INT NOT NULL,
+    Potvrdjeno   DATETIME,
+    PRIMARY KEY (IDKontrolera, Indeks),
+    FOREIGN KEY (IDKontrolera) REFERENCES tblDorvKontroleri (IDKontrolera) ON DELETE CASCADE ON UPDATE CASCADE
+);
