@@ -12,14 +12,11 @@ constexpr int SpotCheckWords = 8;
 
 void alignRows(TDevice &device, int firstRow, int endRow)
 {
-    QList<QString> wanted;
     QHash<QString, int> wantedCount;
     for (int row = firstRow; row < endRow; ++row) {
         const QString id = DatabaseSlotText(device, row);
-        if (id != EmptySlotText) {
-            wanted.append(id);
+        if (id != EmptySlotText)
             ++wantedCount[id];
-        }
     }
     QList<QString> placed(endRow - firstRow);
     QHash<QString, int> kept;
@@ -30,17 +27,38 @@ void alignRows(TDevice &device, int firstRow, int endRow)
             ++kept[held];
         }
     }
-    qsizetype next = 0;
-    for (const QString &id : wanted) {
-        if (kept.value(id) > 0) {
-            --kept[id];
+    // What is not held goes, first, to its own row when that row is free; then to a row
+    // holding what the database no longer wants (one write both adds and erases); then to
+    // the first empty row.
+    QList<int> pending; // rows of the database image
+    for (int row = firstRow; row < endRow; ++row) {
+        const QString id = DatabaseSlotText(device, row);
+        if (id == EmptySlotText)
             continue;
+        if (kept.value(id) > 0)
+            --kept[id];
+        else
+            pending.append(row);
+    }
+    QList<int> later;
+    for (int row : pending) {
+        if (placed[row - firstRow].isEmpty())
+            placed[row - firstRow] = DatabaseSlotText(device, row);
+        else
+            later.append(row);
+    }
+    QList<int> freeRows;
+    for (bool stale : {true, false}) {
+        for (int row = firstRow; row < endRow; ++row) {
+            if (placed[row - firstRow].isEmpty() && (ControllerSlotText(device, row) != EmptySlotText) == stale)
+                freeRows.append(row);
         }
-        while (next < placed.size() && !placed[next].isEmpty())
-            ++next;
-        if (next == placed.size())
+    }
+    qsizetype next = 0;
+    for (int row : later) {
+        if (next == freeRows.size())
             break;
-        placed[next] = id;
+        placed[freeRows[next++] - firstRow] = DatabaseSlotText(device, row);
     }
     for (int row = firstRow; row < endRow; ++row) {
         const QString &id = placed[row - firstRow];
