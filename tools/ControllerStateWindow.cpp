@@ -8,6 +8,7 @@
 #include "link/transport/CommandLink.h"
 #include "widgets/MessageBoxes.h"
 
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
