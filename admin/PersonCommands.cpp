@@ -18,7 +18,7 @@
 
 #include <QDialog>
 
-using SqlText::escaped;
+using SqlText::quoted;
 
 PersonCommands::PersonCommands(MainBrowser &browser, CommandTable &commands, QObject *parent)
     : QObject(parent),
@@ -143,8 +143,8 @@ void PersonCommands::deleteMediaID()
     const QString pin = hasFocusedPerson() ? persons->asString(QStringLiteral("PinKod")) : QString();
     const QString mediaID = media->isActive() && media->currentRow() >= 0 ? media->asString(QStringLiteral("IDNo"))
                                                                          : QString();
-    if (!runStatements({QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = '") + escaped(personID)
-                      + QStringLiteral("' and idNO = '") + escaped(mediaID) + QStringLiteral("'")}))
+    if (!runStatements({QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = ") + quoted(personID)
+                      + QStringLiteral(" and idNO = ") + quoted(mediaID)}))
         return;
     // A failed rebuild is not reported: the assignment is gone either way.
     SavePinCode(m_browser.dataGZ(), personID, pin, false, true);

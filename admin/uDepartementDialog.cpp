@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using SqlText::escaped;
+using SqlText::quoted;
 
 TfrmDepartementDialog::TfrmDepartementDialog(TdmGZ &dmGZ, const QString &objectName, const QString &caption,
                                              const QString &okText, QWidget *parent)
@@ -134,12 +134,12 @@ void TfrmNewDepartement::write(const Values &values)
     // The parent is the chosen department's ID itself: a parent looked up by name could
     // match several departments, or none and so insert nothing.
     if (values.parentId.isEmpty())
-        run(QStringLiteral("INSERT INTO Sektor (IDSektora, NazivSektora) VALUES ( '") + escaped(values.id)
-            + QStringLiteral("', '") + escaped(values.name) + QStringLiteral("' )"));
+        run(QStringLiteral("INSERT INTO Sektor (IDSektora, NazivSektora) VALUES ( ") + quoted(values.id)
+            + QStringLiteral(", ") + quoted(values.name) + QStringLiteral(" )"));
     else
-        run(QStringLiteral("INSERT INTO Sektor (IDSektora, NazivSektora, Nadredjeni) VALUES ( '") + escaped(values.id)
-            + QStringLiteral("', '") + escaped(values.name) + QStringLiteral("', '") + escaped(values.parentId)
-            + QStringLiteral("' )"));
+        run(QStringLiteral("INSERT INTO Sektor (IDSektora, NazivSektora, Nadredjeni) VALUES ( ") + quoted(values.id)
+            + QStringLiteral(", ") + quoted(values.name) + QStringLiteral(", ") + quoted(values.parentId)
+            + QStringLiteral(" )"));
 }
 
 QString TfrmNewDepartement::failureText() const
@@ -167,20 +167,20 @@ void TfrmEditDepartement::opened()
 void TfrmEditDepartement::write(const Values &values)
 {
     // Without a parent, Nadredjeni becomes the empty text.
-    const int changed = run(QStringLiteral("UPDATE Sektor set IDSektora = '") + escaped(values.id)
-                            + QStringLiteral("', NazivSektora = '") + escaped(values.name)
-                            + QStringLiteral("',  Nadredjeni = '") + escaped(values.parentId)
-                            + QStringLiteral("' where IDSektora = '") + escaped(m_oldID) + QStringLiteral("'"));
+    const int changed = run(QStringLiteral("UPDATE Sektor set IDSektora = ") + quoted(values.id)
+                            + QStringLiteral(", NazivSektora = ") + quoted(values.name)
+                            + QStringLiteral(",  Nadredjeni = ") + quoted(values.parentId)
+                            + QStringLiteral(" where IDSektora = ") + quoted(m_oldID));
     // Another workstation may have deleted or renamed it meanwhile.
     if (changed == 0)
         throw DbError(QStringLiteral("The department %1 is no longer stored.").arg(m_oldID));
     if (values.id == m_oldID)
         return;
     // The department's persons and sub-departments follow it to its new ID.
-    run(QStringLiteral("UPDATE Zaposleni SET IDSektora = '") + escaped(values.id)
-        + QStringLiteral("' WHERE IDSektora = '") + escaped(m_oldID) + QStringLiteral("'"));
-    run(QStringLiteral("UPDATE Sektor SET Nadredjeni = '") + escaped(values.id)
-        + QStringLiteral("' WHERE Nadredjeni = '") + escaped(m_oldID) + QStringLiteral("'"));
+    run(QStringLiteral("UPDATE Zaposleni SET IDSektora = ") + quoted(values.id)
+        + QStringLiteral(" WHERE IDSektora = ") + quoted(m_oldID));
+    run(QStringLiteral("UPDATE Sektor SET Nadredjeni = ") + quoted(values.id)
+        + QStringLiteral(" WHERE Nadredjeni = ") + quoted(m_oldID));
 }
 
 void TfrmEditDepartement::saved(const Values &values)

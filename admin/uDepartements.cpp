@@ -130,8 +130,7 @@ void TfrmDepartements::btnDeleteClick()
         return;
     try {
         m_browser.dataGZ().connMain->transaction([&] {
-            qAction.setText(QStringLiteral("delete from Sektor where IDSektora = '") + SqlText::escaped(id)
-                            + QStringLiteral("'"));
+            qAction.setText(QStringLiteral("delete from Sektor where IDSektora = ") + SqlText::quoted(id));
             qAction.execute();
         });
     } catch (const DbError &) {

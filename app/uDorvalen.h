@@ -23,6 +23,7 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class DataModule;
+class DbConnection;
 class TdmGZ;
 class TdmMain;
 class TdmProperties;
@@ -132,6 +133,7 @@ private:
     void addShellCommands();
     // The data modules in the order their connections open.
     QList<DataModule *> dataModules() const;
+    QList<DbConnection *> connections() const;
     void fillDetailTabs(View view);
     void showError(const QString &text);
     QWidget *buildTopStrip();

@@ -2,6 +2,7 @@
 // command link, link settings, device table, lists) and the change of database.
 #include "app/uDorvalen.h"
 
+#include "app/DatabaseOnConnect.h"
 #include "app/uDlgConnect.h"
 #include "app/uOptions.h"
 #include "app/uPassword.h"
@@ -88,7 +89,17 @@ void TfrmDorvalen::openConnections(const QString &connectionString)
     } catch (const DbError &e) {
         MessageBoxes::warning(this, QStringLiteral("Nije uspostavljena konekcija sa bazom podataka.\n\n")
                                         + (reason.isEmpty() ? e.text() : reason));
+        return;
     }
+    checkDatabaseOnConnect(this, connections());
+}
+
+QList<DbConnection *> TfrmDorvalen::connections() const
+{
+    QList<DbConnection *> out;
+    for (DataModule *dm : dataModules())
+        out.append(dm->connMain);
+    return out;
 }
 
 void TfrmDorvalen::startCommandLink()
@@ -176,8 +187,10 @@ void TfrmDorvalen::Database1Click()
             dm->connMain->open();
         }
     });
-    if (opened)
-        reopenLists();
+    if (!opened)
+        return;
+    checkDatabaseOnConnect(this, connections());
+    reopenLists();
 }
 
 void TfrmDorvalen::reopenLists()

@@ -48,6 +48,7 @@ const char Usage[] =
     "  --answer-port N      Port na kom se čekaju odgovori (podrazumevano 20000).\n"
     "  --listen ADRESA      Adresa na kojoj se čekaju odgovori (podrazumevano sve).\n"
     "  -h, --help           Ovaj tekst.\n"
+    "  --version            Verzija programa.\n"
     "\n"
     "Na terminalu red napretka pokazuje koji se kontroler obrađuje i koliko je slotova\n"
     "gotovo. Izveštaj se završava ukupnim vremenom rada.\n"

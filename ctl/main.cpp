@@ -1,9 +1,9 @@
 // dorvalen-ctl: status, verify and write of the controllers without the program's windows,
 // for scheduled and unattended runs.
 
+#include "base/Version.h"
 #include "ctl/CtlCommandLine.h"
 #include "ctl/CtlRun.h"
-#include "base/Version.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -50,8 +50,12 @@ void DbConnection::open()
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(s.fileName);
     } else {
+        const OdbcPlatform platform = OdbcPlatform::current();
+        const ConnectionSettings target =
+            platform.os == OdbcPlatform::Unix ? ConnectionString::withInstancePort(s, s_browserPort) : s;
+        const QString odbc = ConnectionString::odbc(target, platform);
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-        db.setDatabaseName(ConnectionString::odbc(s, OdbcPlatform::current()));
+        db.setDatabaseName(odbc);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(LoginTimeoutSeconds));
     }
     if (!db.isValid())

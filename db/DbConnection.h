@@ -42,6 +42,9 @@ public:
     SqlDialect dialect() const;
 
     static constexpr int LoginTimeoutSeconds = 5;
+    // Where named instances are looked up (the browser service's UDP port); tests point
+    // it at a fake on loopback.
+    static void setBrowserPort(quint16 port) { s_browserPort = port; }
 
 signals:
     void aboutToClose();
@@ -50,6 +53,7 @@ private:
     void check(bool ok, const QString &what);
     void rollbackQuietly();
 
+    static inline quint16 s_browserPort = 1434;
     const QString m_name;
     QString m_connectionString;
     bool m_inTransaction = false;

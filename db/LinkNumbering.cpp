@@ -1,4 +1,5 @@
 #include "db/LinkNumbering.h"
+#include "db/StatementTrace.h"
 
 #include "db/DbError.h"
 
@@ -26,6 +27,7 @@ LinkNumbering LinkNumbering::afterMax(const QString &maxIdText)
 LinkNumbering LinkNumbering::start(QSqlDatabase db, const QString &table)
 {
     QSqlQuery query(db);
+    StatementTrace::record(maxIdStatement(table));
     if (!query.exec(maxIdStatement(table)))
         throw DbError(query.lastError().text());
     const QString text = query.next() ? query.value(QStringLiteral("id")).toString() : QString();

@@ -1,4 +1,5 @@
 #include "db/NamedQuery.h"
+#include "db/StatementTrace.h"
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -430,6 +431,7 @@ void NamedQuery::loadDeferred()
     q.setForwardOnly(true);
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns.join(QStringLiteral(", ")),
                                                                        m_target.table, where);
+    StatementTrace::record(sql);
     if (!q.prepare(sql))
         fail(q.lastError().text());
     for (const QVariant &b : binds)

@@ -1,5 +1,6 @@
 // The write-back of NamedQuery: editing the rows in memory and posting them to the table.
 #include "db/NamedQuery.h"
+#include "db/StatementTrace.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include <QRegularExpression>
@@ -93,6 +94,7 @@ namespace {
 
 QSqlQuery run(NamedQuery *query, const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    StatementTrace::record(sql);
     QSqlQuery q(db);
     bool ok = q.prepare(sql);
     if (ok) {

@@ -45,12 +45,22 @@ const std::vector<Rule> &rules()
     return all;
 }
 
+QString findStatement(const Rule &r)
+{
+    return QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %1")
+        .arg(r.keyColumn, r.column, r.table, orphanCondition(r));
+}
+
+QString removeStatement(const Rule &r)
+{
+    return QStringLiteral("DELETE FROM %1 WHERE %2").arg(r.table, orphanCondition(r));
+}
+
 std::vector<Found> find(QSqlDatabase db)
 {
     std::vector<Found> out;
     for (const Rule &r : rules()) {
-        QSqlQuery q = run(db, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %1")
-                                  .arg(r.keyColumn, r.column, r.table, orphanCondition(r)));
+        QSqlQuery q = run(db, findStatement(r));
         Found found{r, {}};
         while (q.next())
             found.rows.append(QStringLiteral("%1 = %2: %3 = '%4'")
@@ -62,12 +72,24 @@ std::vector<Found> find(QSqlDatabase db)
     return out;
 }
 
+QStringList list(QSqlDatabase db)
+{
+    QStringList out;
+    for (const Found &found : find(db)) {
+        if (!found.rows.isEmpty())
+            out.append(QStringLiteral("%1.%2: redova bez para u %3: %4")
+                           .arg(found.rule.table, found.rule.column, found.rule.parentTable)
+                           .arg(found.rows.size()));
+    }
+    return out;
+}
+
 int remove(QSqlDatabase db)
 {
     int removed = 0;
     inTransaction(db, [&] {
         for (const Rule &r : rules()) {
-            QSqlQuery q = run(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(r.table, orphanCondition(r)));
+            QSqlQuery q = run(db, removeStatement(r));
             removed += q.numRowsAffected();
         }
     });

@@ -31,8 +31,17 @@ struct Found
     QStringList rows;
 };
 
+// The statements that find and remove one rule's orphans; the same text serves SQL Server
+// and SQLite.
+QString findStatement(const Rule &rule);
+QString removeStatement(const Rule &rule);
+
 // Every rule with its orphaned rows (an empty list where there are none). Throws DbError.
 std::vector<Found> find(QSqlDatabase db);
+
+// One line per rule with orphans, for a database check: "tblDorvOsobe_Zone.IDZone: redova
+// bez para u tblDorvZone: 2". Throws DbError.
+QStringList list(QSqlDatabase db);
 
 // Removes every orphaned row in one transaction and returns how many went; on a failure
 // everything stays as it was and DbError is thrown.

@@ -85,7 +85,12 @@ QStringList mssqlBatches(const QString &script)
 
 void createSqlite(QSqlDatabase db)
 {
-    const QStringList statements = sqliteStatements(sqliteScript());
+    createSqlite(db, sqliteScript());
+}
+
+void createSqlite(QSqlDatabase db, const QString &script)
+{
+    const QStringList statements = sqliteStatements(script);
     ::inTransaction(db, [&] {
         QSqlQuery query(db);
         for (const QString &statement : statements)

@@ -21,5 +21,7 @@ QStringList mssqlBatches(const QString &script);
 // Creates every object in an open, empty SQLite database, in one transaction. Throws
 // DbError with the driver's text (and the statement) when one fails.
 void createSqlite(QSqlDatabase db);
+// The same from another script (tests, and the upgrade's reference schema).
+void createSqlite(QSqlDatabase db, const QString &script);
 
 } // namespace Schema

@@ -1,5 +1,7 @@
 #include "db/SqlDialect.h"
 
+#include "db/StatementTrace.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -116,6 +118,21 @@ QList<std::pair<qsizetype, qsizetype>> literalSpans(const QString &sql)
     return spans;
 }
 
+// SQLite has no wide literals: N'...' is the plain literal there.
+QString wideLiteralsToPlain(const QString &sql)
+{
+    const QList<Token> t = tokens(sql);
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const bool widePrefix = t[i].kind == Token::Name && t[i].text.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0
+            && i + 1 < t.size() && t[i + 1].kind == Token::Literal;
+        if (!widePrefix)
+            out += t[i].text;
+    }
+    return out;
+}
+
 // Only code is rewritten: a literal that happens to hold such text keeps it.
 QString timeOfDayToStrftime(const QString &sql)
 {
@@ -165,9 +182,10 @@ SqlDialect SqlDialect::of(const QSqlDatabase &db)
 
 QString SqlDialect::adapt(const QString &tsql) const
 {
+    StatementTrace::record(tsql);
     if (m_kind == SqlServer)
         return tsql;
-    return concatenationToPipes(timeOfDayToStrftime(procedureToView(tsql)));
+    return concatenationToPipes(timeOfDayToStrftime(procedureToView(wideLiteralsToPlain(tsql))));
 }
 
 QString SqlDialect::concat(const QStringList &expressions) const

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // The statements of the program are T-SQL and run unchanged on SQL Server. On SQLite
-// (the embedded database) a few constructs are rewritten: string concatenation with
-// "+", CONVERT(VARCHAR(5), x, 108) and the call of the stored procedure.
+// (the embedded database) a few constructs are rewritten: wide literals N'...', string
+// concatenation with "+", CONVERT(VARCHAR(5), x, 108) and the call of the stored procedure.
 class SqlDialect
 {
 public:

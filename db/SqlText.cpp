@@ -11,7 +11,7 @@ QString escaped(const QString &value)
 
 QString quoted(const QString &value)
 {
-    return QLatin1Char('\'') + escaped(value) + QLatin1Char('\'');
+    return QLatin1String("N'") + escaped(value) + QLatin1Char('\'');
 }
 
 } // namespace SqlText

@@ -8,7 +8,8 @@ namespace SqlText {
 // so "O'Brien" neither breaks the statement nor changes its meaning.
 QString escaped(const QString &value);
 
-// escaped() between the quotes.
+// escaped() as a wide literal, N'...': SQL Server keeps letters its code page lacks
+// (č, ć, đ) only in N'...'. The SQLite dialect drops the N (see SqlDialect).
 QString quoted(const QString &value);
 
 } // namespace SqlText

@@ -9,7 +9,7 @@ packages=(
   tdsodbc unixodbc-dev libsqlite3-dev sqlite3
   xvfb xauth
   qt6-l10n-tools help2man file dpkg-dev desktop-file-utils binutils-mingw-w64-x86-64
-  python3
+  python3 sqlfluff g++-mingw-w64-x86-64-posix
 )
 
 missing=()

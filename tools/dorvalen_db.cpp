@@ -6,6 +6,7 @@
 #include "base/Version.h"
 #include "tools/DbToolOrphans.h"
 #include "tools/DbToolReport.h"
+#include "tools/DbToolCommands.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,7 +36,13 @@ const char kUsage[] =
     "  dorvalen-db report --connection STRING (--door ID | --person ID | --all) [--csv FILE]\n"
     "      Who can open which door, and why. STRING is a connection string or an SQLite\n"
     "      FILE. --csv saves the report as CSV (UTF-8, semicolons). Exit 2 for an unknown\n"
-    "      door or person.\n";
+    "      door or person.\n"
+    "  dorvalen-db check (FILE | --connection STRING)\n"
+    "      Lists every table, column, view, procedure, key and right the program needs\n"
+    "      that the database lacks, and orphaned links. Exit 0 when all is there.\n"
+    "  dorvalen-db upgrade FILE\n"
+    "      Brings an embedded database of an earlier version up to date (the old file\n"
+    "      is kept as FILE.pre-upgrade).\n";
 
 int usage(const char *problem)
 {
@@ -131,6 +138,10 @@ int main(int argc, char **argv)
         return dbToolOrphans(args);
     if (command == QLatin1String("report"))
         return dbToolReport(args);
+    if (command == QLatin1String("check"))
+        return checkCommand(args);
+    if (command == QLatin1String("upgrade"))
+        return upgradeCommand(args);
     if (command == QLatin1String("mssql-script")) {
         if (!args.isEmpty())
             return usage("mssql-script takes no arguments");

@@ -209,6 +209,14 @@ JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
 JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa
 JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa;
 
+-- The version of the program's objects; a file without this table was made by the first
+-- version (1). The upgrade compares a file with this script and records the version.
+CREATE TABLE tblDorvVerzijaSeme (
+    Verzija    INT NOT NULL PRIMARY KEY,
+    Primenjena DATETIME
+);
+INSERT INTO tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (2, datetime('now'));
+
 -- What each controller confirmed that it holds, word by word (by the answers to writes and
 -- reads), and when: the program writes only what differs from it.
 CREATE TABLE tblDorvPotvrdjenaSlika (

@@ -77,7 +77,28 @@ private slots:
         QCOMPARE(run({"create", file, "--force"}), 0);
         QCOMPARE(run({"create", file, "--demo", "--persons", "abc", "--force"}), 2);
         QCOMPARE(run({"mssql-script"}, &out), 0);
-        QVERIFY(out.contains("CREATE PROCEDURE upispodatakautblDorvPodaciZaTerminale"));
+        QVERIFY(out.contains("CREATE OR ALTER PROCEDURE dbo.upispodatakautblDorvPodaciZaTerminale"));
+
+        // check: 0 when all is there, 1 with what is missing named, 2 for usage.
+        QCOMPARE(run({"check", file}, &out), 0);
+        const QString old = dir.filePath("old.sqlite");
+        QVERIFY(QFile::copy(QStringLiteral(DORVALEN_TEST_DATA "/release1.sqlite"), old));
+        QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(run({"check", old}, &out), 1);
+        QVERIFY2(out.contains("nedostaje tabela tblDorvVerzijaSeme"), out.constData());
+        QVERIFY2(out.contains("tblDorvOsobe_Zone.IDZone: redova bez para u tblDorvZone: 1"), out.constData());
+        QCOMPARE(run({"check"}), 2);
+        QCOMPARE(run({"check", "--connection"}), 2);
+        QCOMPARE(run({"check", dir.filePath("none.sqlite")}), 2);
+        QVERIFY(!QFile::exists(dir.filePath("none.sqlite")));
+        // upgrade: the old file gains what it lacked; the orphan is still reported, for no
+        // key of the schema rejects it.
+        QCOMPARE(run({"upgrade", old}, &out), 0);
+        QVERIFY2(out.contains("verzija šeme 1 -> 2"), out.constData());
+        QCOMPARE(run({"check", old}, &out), 1);
+        QVERIFY2(!out.contains("tblDorvVerzijaSeme"), out.constData());
+        QCOMPARE(run({"upgrade"}), 2);
+        QCOMPARE(run({"upgrade", dir.filePath("none.sqlite")}), 1);
     }
 };
 

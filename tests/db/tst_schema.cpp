@@ -1,5 +1,7 @@
 #include "db/LinkNumbering.h"
 #include "db/Schema.h"
+#include "db/SchemaUpgrade.h"
+#include "db/SqlDialect.h"
 #include "db/SqlText.h"
 #include "tests/support/TempDatabase.h"
 
@@ -44,6 +46,8 @@ struct ScriptObject
 };
 
 // Tables, views, indexes and procedures a script defines, with their columns as written.
+// The SQL Server script guards each object and qualifies names with dbo.; each CREATE in
+// a statement is read up to its first semicolon.
 QMap<QString, ScriptObject> parseScript(const QStringList &statements)
 {
     static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+) \\((.*)\\)$"),
@@ -51,13 +55,16 @@ QMap<QString, ScriptObject> parseScript(const QStringList &statements)
     static const QRegularExpression view(QStringLiteral("^CREATE VIEW (\\w+) \\(([^)]*)\\) AS"));
     static const QRegularExpression index(QStringLiteral("^CREATE (?:UNIQUE )?INDEX (\\w+) ON (\\w+) \\(([^)]*)\\)"));
     static const QRegularExpression procedure(QStringLiteral("^CREATE PROCEDURE (\\w+)"));
+    static const QRegularExpression create(QStringLiteral("\\bCREATE (?:OR ALTER )?"));
     QMap<QString, ScriptObject> objects;
-    for (const QString &statement : statements) {
-        // One batch may hold several index statements.
-        for (const QString &part : statement.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            QString s = part;
-            s.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-            s = s.trimmed();
+    for (QString statement : statements) {
+        statement.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+        statement.replace(QLatin1String("dbo."), QString());
+        QRegularExpressionMatchIterator found = create.globalMatch(statement);
+        while (found.hasNext()) {
+            const QRegularExpressionMatch at = found.next();
+            QString s = QStringLiteral("CREATE ") + statement.mid(at.capturedEnd());
+            s = s.left(s.indexOf(QLatin1Char(';'))).trimmed();
             QRegularExpressionMatch m;
             if ((m = table.match(s)).hasMatch()) {
                 QStringList columns;
@@ -75,7 +82,7 @@ QMap<QString, ScriptObject> parseScript(const QStringList &statements)
                                                m.captured(3).remove(QLatin1Char(' ')).split(QLatin1Char(','))});
             } else if ((m = procedure.match(s)).hasMatch()) {
                 objects.insert(m.captured(1), {QStringLiteral("procedure"), {}});
-            } else if (s.startsWith(QLatin1String("CREATE"))) {
+            } else if (!s.startsWith(QLatin1String("CREATE ROLE"))) {
                 QTest::qFail(qPrintable(QStringLiteral("unrecognised statement: ") + s.left(60)), __FILE__, __LINE__);
             }
         }
@@ -180,9 +187,11 @@ private slots:
         TempDatabase db;
         const QString surname = QStringLiteral("O'Brien");
         db.exec("INSERT INTO Sektor (IDSektora, NazivSektora) VALUES ('s1', 'Uprava')");
-        db.exec("INSERT INTO Zaposleni (IDZaposlenog, Prezime, Ime, IDSektora) VALUES ('ab12', "
-                + SqlText::quoted(surname) + ", 'Šćepan', 's1')");
-        QCOMPARE(db.scalar("SELECT Prezime FROM Zaposleni WHERE Prezime = " + SqlText::quoted("o'brien")).toString(), surname);
+        const SqlDialect sqlite(SqlDialect::Sqlite);
+        db.exec(sqlite.adapt("INSERT INTO Zaposleni (IDZaposlenog, Prezime, Ime, IDSektora) VALUES ('ab12', "
+                             + SqlText::quoted(surname) + ", " + SqlText::quoted("Šćepan") + ", 's1')"));
+        QCOMPARE(db.scalar(sqlite.adapt("SELECT Prezime FROM Zaposleni WHERE Prezime = " + SqlText::quoted("o'brien"))).toString(),
+                 surname);
         QCOMPARE(db.scalar("SELECT Ime FROM Zaposleni WHERE IDZaposlenog = 'AB12'").toString(), QStringLiteral("Šćepan"));
         // Joins on differently spelled IDs still meet.
         QCOMPARE(db.scalar("SELECT s.NazivSektora FROM Zaposleni z JOIN Sektor s ON s.IDSektora = z.IDSektora").toString(),
@@ -191,6 +200,8 @@ private slots:
         QSqlQuery query(db.db());
         QVERIFY(!query.exec("INSERT INTO Zaposleni (IDZaposlenog) VALUES ('AB12')"));
         QCOMPARE(SqlText::escaped("a''b'"), QStringLiteral("a''''b''"));
+        // Wide on SQL Server, so names keep letters the database's code page lacks.
+        QCOMPARE(SqlText::quoted("Đorđe's"), QStringLiteral("N'Đorđe''s'"));
     }
 
     void linkNumbering()
@@ -274,6 +285,76 @@ private slots:
             QVERIFY2(lite.contains(it.key()), qPrintable(it.key()));
         // The procedure reads the same view the embedded database queries.
         QVERIFY(Schema::mssqlScript().contains("FROM viewDorvPodaciZaTerminale\n    WHERE idkontrolera = @idkontrolera\n    ORDER BY status, IDNo"));
+    }
+
+    // The SQL Server script must run on an empty database, next to the attendance system's
+    // tables and over a database made by an earlier version: nothing it creates may
+    // exist already, nothing of the attendance system may be replaced.
+    void serverScriptMayRunAgain()
+    {
+        const QString script = Schema::mssqlScript();
+        for (const QChar c : script)
+            QVERIFY2(c.unicode() < 128, "sqlcmd reads the script in the code page of the machine: ASCII only");
+        static const QRegularExpression dropOrAlter(QStringLiteral("\\b(DROP\\s+(TABLE|VIEW|PROCEDURE)|ALTER\\s+TABLE\\s+dbo\\.(Sektor|Zaposleni)\\b)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!dropOrAlter.match(script).hasMatch(), qPrintable(dropOrAlter.match(script).captured()));
+
+        const QStringList batches = Schema::mssqlBatches(script);
+        static const QRegularExpression createTable(QStringLiteral("CREATE TABLE dbo\\.(\\w+)"));
+        static const QRegularExpression createIndex(QStringLiteral("CREATE INDEX (\\w+) ON dbo\\.(\\w+)"));
+        static const QRegularExpression createView(QStringLiteral("CREATE (OR ALTER )?(VIEW|PROCEDURE) dbo\\.(\\w+)"));
+        for (const QString &batch : batches) {
+            for (const QRegularExpressionMatch &m : createTable.globalMatch(batch)) {
+                const QString guard = QStringLiteral("IF OBJECT_ID(N'dbo.%1', N'U') IS NULL").arg(m.captured(1));
+                QVERIFY2(batch.contains(guard), qPrintable(m.captured(1)));
+            }
+            for (const QRegularExpressionMatch &m : createIndex.globalMatch(batch)) {
+                const QString guard = QStringLiteral("IF INDEXPROPERTY(OBJECT_ID(N'dbo.%1'), N'%2', 'IndexID') IS NULL")
+                                          .arg(m.captured(2), m.captured(1));
+                // An index of an attendance-system table is made with the table only.
+                const bool withItsTable = batch.contains(QStringLiteral("IF OBJECT_ID(N'dbo.%1', N'U') IS NULL\nBEGIN").arg(m.captured(2)));
+                QVERIFY2(batch.contains(guard) || withItsTable, qPrintable(m.captured(1)));
+            }
+            for (const QRegularExpressionMatch &m : createView.globalMatch(batch)) {
+                const QString guard = QStringLiteral("IF OBJECT_ID(N'dbo.%1', N'V') IS NULL").arg(m.captured(3));
+                QVERIFY2(!m.captured(1).isEmpty() || batch.contains(guard), qPrintable(m.captured(3)));
+            }
+        }
+
+        // Every column the program needs of the attendance system is checked before
+        // anything of the program is made, and a missing one stops sqlcmd -b.
+        for (const QString &shared : {QStringLiteral("Sektor"), QStringLiteral("Zaposleni"), QStringLiteral("Zaposleni_IDMemorija"),
+                                      QStringLiteral("viewMediaIDHist"), QStringLiteral("viewMediaIDActive")})
+            for (const QString &column : requiredObjects().value(shared))
+                QVERIFY2(script.contains(QStringLiteral("(N'%1', N'%2')").arg(shared, column)), qPrintable(shared + "." + column));
+        static const QRegularExpression stop(QStringLiteral("RAISERROR\\(N'[^']*', (\\d+), 1[^;]*;\\s*SET NOEXEC ON;"));
+        int stops = 0;
+        for (const QRegularExpressionMatch &m : stop.globalMatch(script)) {
+            QVERIFY2(m.captured(1).toInt() >= 11, "severity 10 and below is only a message");
+            ++stops;
+        }
+        QVERIFY2(stops >= 3, "newer database, missing table columns, missing view columns");
+
+        // The operators' role reaches every object of the script.
+        const QMap<QString, ScriptObject> objects = parseScript(batches);
+        for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+            QString rights;
+            if (it.value().kind == QLatin1String("table"))
+                rights = it.key() == SchemaUpgrade::VersionTable ? QStringLiteral("SELECT") : QStringLiteral("SELECT, INSERT, UPDATE, DELETE");
+            else if (it.value().kind == QLatin1String("view"))
+                rights = QStringLiteral("SELECT");
+            else if (it.value().kind == QLatin1String("procedure"))
+                rights = QStringLiteral("EXECUTE");
+            else
+                continue;
+            const QString grant = QStringLiteral("GRANT %1 ON dbo.%2 TO DorvalenOperater;").arg(rights, it.key());
+            QVERIFY2(script.contains(grant), qPrintable(grant));
+        }
+
+        // Both forms record the same version.
+        QVERIFY(script.contains(QStringLiteral("INSERT INTO dbo.tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (%1, GETDATE());")
+                                    .arg(SchemaUpgrade::currentVersion())));
+        QVERIFY(script.contains(QStringLiteral("IF @verzija > %1\n").arg(SchemaUpgrade::currentVersion())));
     }
 
     void statementSplittingRespectsQuotesAndComments()

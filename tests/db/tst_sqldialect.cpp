@@ -54,6 +54,10 @@ private slots:
         QTest::newRow("two rewrites around a literal")
             << "SELECT CONVERT(VARCHAR(5), Od, 108) 'CONVERT(VARCHAR(5), Od, 108)', CONVERT(VARCHAR(5), Do, 108) 'To'"
             << "SELECT strftime('%H:%M', Od) 'CONVERT(VARCHAR(5), Od, 108)', strftime('%H:%M', Do) 'To'";
+        QTest::newRow("wide literals") << "UPDATE t SET a = N'Đak', b = n'x''y' WHERE c = N'' AND IDN = 'N'"
+                                       << "UPDATE t SET a = 'Đak', b = 'x''y' WHERE c = '' AND IDN = 'N'";
+        QTest::newRow("a name ending in N stays") << "SELECT IDN, MIN(x) FROM t WHERE N = 1" << "SELECT IDN, MIN(x) FROM t WHERE N = 1";
+        QTest::newRow("wide literals concatenated") << "SELECT N'a' + Ime" << "SELECT 'a' || Ime";
         QTest::newRow("procedure") << "EXEC upispodatakautblDorvPodaciZaTerminale :idkontrolera"
                                    << "SELECT IDNo, status FROM viewDorvPodaciZaTerminale WHERE idkontrolera = "
                                       ":idkontrolera ORDER BY status, IDNo";

@@ -4,13 +4,18 @@
 #include "app/uDorvalen.h"
 #include "link/devices/uGlobalVars.h"
 #include "db/NamedQuery.h"
+#include "db/SchemaUpgrade.h"
+#include "db/uDMGZ.h"
+#include "db/uDMProperties.h"
 #include "db/uDMMain.h"
+#include "tests/support/FakeTdsServer.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TempDatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -119,6 +124,58 @@ private slots:
         SettingsStore s = store();
         s.openKey("DataBase", false);
         QVERIFY(s.readString("ConnectionString")->endsWith("missing.sqlite"));
+    }
+
+    void anOlderEmbeddedDatabaseIsOfferedTheUpgrade_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void anOlderEmbeddedDatabaseIsOfferedTheUpgrade()
+    {
+        QFETCH(bool, yes);
+        const QString file = m_dir.filePath(yes ? "old-yes.sqlite" : "old-no.sqlite");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QStringLiteral(DORVALEN_TEST_DATA "/release1.sqlite"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        setConnectionString("Provider=SQLite;Data Source=" + file);
+        answerLogin("tinsmoke");
+        MessageBoxes::setNextAnswer(yes);
+        auto w = start();
+        QTRY_VERIFY(w->dmMain->qPersons->isActive());
+        const QList<MessageBoxes::Shown> shown = MessageBoxes::takeShown();
+        QCOMPARE(shown.size(), yes ? 2 : 1);
+        QCOMPARE(shown[0].kind, MessageBoxes::Kind::Question);
+        QVERIFY2(shown[0].text.contains("starijom verzijom programa (verzija šeme 1, program koristi 2)"), qPrintable(shown[0].text));
+        if (yes) {
+            QCOMPARE(shown[1].kind, MessageBoxes::Kind::Information);
+            QVERIFY(shown[1].text.startsWith("Baza podataka je dovedena na tekuću verziju."));
+            QVERIFY(QFile::exists(file + ".pre-upgrade"));
+        }
+        // The connections are open again, on the file as it now is.
+        QCOMPARE(SchemaUpgrade::version(w->dmMain->connMain->database()), yes ? 2 : 1);
+        QVERIFY(w->dmGZ->connMain->isOpen());
+        QVERIFY(w->dmProperties->connMain->isOpen());
+    }
+
+    void aRefusedLoginShowsTheProgramsTextAndTheServersReason()
+    {
+        FakeTdsServer server(FakeTdsServer::Refuse, "Login failed for user 'operater1'.");
+        setConnectionString(QString("Provider=SQLOLEDB.1;Data Source=127.0.0.1,%1;Initial Catalog=Šifre;User ID=operater1;"
+                                    "Password=p}w;Persist Security Info=True")
+                                .arg(server.port()));
+        answerLogin("tinsmoke");
+        auto w = start();
+        QTRY_VERIFY(w->link());
+        const QList<MessageBoxes::Shown> shown = MessageBoxes::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, MessageBoxes::Kind::Warning);
+        QVERIFY(shown.first().text.startsWith(QStringLiteral("Nije uspostavljena konekcija sa bazom podataka.\n\n")));
+        QVERIFY2(shown.first().text.contains("Login failed for user 'operater1'."), qPrintable(shown.first().text));
+        QCOMPARE(server.login().value("password").toString(), QString("p}w"));
+        QVERIFY(!w->dmMain->qPersons->isActive());
     }
 
     void linkSettingsAreReadUntilTheFirstFailure_data()
