@@ -260,6 +260,48 @@ private slots:
         expectVerifyClean(site);
     }
 
+#ifdef Q_OS_UNIX
+    // The watch syncs at start and again once the lists change, and stops on SIGTERM.
+    void watchFollowsTheDatabaseAndStopsOnSigterm()
+    {
+        CtlSite site;
+        Link71Simulator &sim = site.startSimulator(quickAnswers());
+        QProcess watch;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), site.home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), site.home.filePath(QStringLiteral("data")));
+        watch.setProcessEnvironment(env);
+        watch.start(QStringLiteral(DORVALEN_CTL),
+                    {"sync", "--watch", "1", "--server-port", QString::number(sim.port()), "--answer-port",
+                     QString::number(site.answerPort), "--listen", "127.0.0.1"});
+        QVERIFY(watch.waitForStarted(10000));
+        QByteArray out;
+        const auto reports = [&] {
+            out += watch.readAllStandardOutput();
+            return out.count("Kontrolera: ");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reports() == 1, 120000);
+        const std::unique_ptr<TDeviceTable> images = site.images();
+        const TDevice &d = *withTables(*images).first();
+        for (int i = d.TableBegin(); i < d.TableEnd(); ++i)
+            QCOMPARE(sim.memoryWord(d.PortNum, d.ID.toInt(), d.ControllerAddress(i)), d.DBImage[size_t(i)]);
+
+        // Nothing changed: no sync. A change: one.
+        QTest::qWait(2500);
+        QCOMPARE(reports(), 1);
+        const QString zone = site.database.scalar("SELECT MIN(IDZone) FROM viewDorvZoneKontrolera").toString();
+        addPersonToEveryZoneOf(site, zone, QStringLiteral("00000000000000A1"));
+        QTRY_VERIFY_WITH_TIMEOUT(reports() == 2, 60000);
+        expectSimulatorHolds(site);
+
+        watch.terminate();
+        QVERIFY(watch.waitForFinished(15000));
+        QCOMPARE(watch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(watch.exitCode(), 0);
+        QVERIFY(watch.readAllStandardError().contains("zaustavljen"));
+    }
+#endif
+
     void neverConfirmedIsReadWholeFirst()
     {
         CtlSite site;
