@@ -179,9 +179,9 @@ public:
         for (const QJsonValue &value : report.value("controllers").toArray()) {
             const QJsonObject c = value.toObject();
             r.controllersOwnMs += qint64(c.value("elapsedMs").toDouble());
-            const int slots = c.value("written").toObject().value("slots").toInt();
-            r.slotsWritten += slots;
-            r.controllersWritten += slots > 0 ? 1 : 0;
+            const int written = c.value("written").toObject().value("slots").toInt();
+            r.slotsWritten += written;
+            r.controllersWritten += written > 0 ? 1 : 0;
         }
         return r;
     }
