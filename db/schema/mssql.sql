@@ -502,9 +502,8 @@ IF OBJECT_ID(N'dbo.tblDorvPotvrdjenaSlika', N'U') IS NULL
         Indeks       INT NOT NULL,
         Rec          INT NOT NULL,
         Potvrdjeno   DATETIME NULL,
-        CONSTRAINT PK_tblDorvPotvrdjenaSlika PRIMARY KEY (IDKontrolera, Indeks),
-        CONSTRAINT FK_tblDorvPotvrdjenaSlika_IDKontrolera FOREIGN KEY (IDKontrolera)
-            REFERENCES dbo.tblDorvKontroleri (IDKontrolera) ON DELETE CASCADE ON UPDATE CASCADE
+        PRIMARY KEY (IDKontrolera, Indeks),
+        FOREIGN KEY (IDKontrolera) REFERENCES dbo.tblDorvKontroleri (IDKontrolera) ON DELETE CASCADE ON UPDATE CASCADE
     );
 GO
 
