@@ -1,5 +1,6 @@
 #include "ctl/CtlRun.h"
 
+#include "db/AuditTrail.h"
 #include "db/ConfirmedImages.h"
 #include "db/DbError.h"
 #include "db/PinCode.h"
@@ -58,6 +59,38 @@ void recordConfirmed(const CtlRequest &request, CtlSetup &setup, const Controlle
             // A sync that cannot record what it did has not done its job.
             report.confirmedNotRecorded = request.command == SyncCommand::Sync;
         }
+    }
+}
+
+// A write into the controllers goes on the audit trail: which ones, how many slots, the
+// outcome. The write itself has happened either way; a record that fails is reported.
+void recordWrite(const CtlReport &report, TdmGZ &dmGZ, QTextStream &err)
+{
+    if (report.command != SyncCommand::Write && report.command != SyncCommand::WriteDifferences
+        && report.command != SyncCommand::Sync)
+        return;
+    QStringList controllers;
+    QStringList written;
+    int slotCount = 0;
+    for (const CtlControllerLine &line : report.controllers) {
+        // A type without a table has nothing to be written.
+        if (line.outcome.result == ControllerOutcome::Result::NoTable)
+            continue;
+        controllers.append(line.id);
+        slotCount += line.outcome.slotsWritten;
+        if (line.outcome.answeredFully())
+            written.append(line.id);
+    }
+    // A sync that found nothing to write changed nothing.
+    if (controllers.isEmpty() || (report.command == SyncCommand::Sync && slotCount == 0))
+        return;
+    const QString outcome = written.size() == controllers.size()
+                                ? QStringLiteral("upisano")
+                                : QStringLiteral("nije upisano u sve; upisani: %1").arg(written.join(QStringLiteral(", ")));
+    try {
+        AuditTrail::recordControllerWrite(*dmGZ.connMain, controllers, slotCount, outcome);
+    } catch (const DbError &e) {
+        err << "dorvalen-ctl: " << QStringLiteral("upis nije zabeležen u dnevnik izmena: ") << e.text() << "\n";
     }
 }
 
@@ -151,6 +184,7 @@ int runOnce(const CtlRequest &request, ReplyListener &listener, QTextStream &out
     AllowAnswersFromServersOf(listener, setup.devices, ReplyListener::PeerLookup::Now);
 
     CtlReport report = runSync(request, setup, listener, err);
+    recordWrite(report, *setup.dmGZ, err);
     report.warnings = setup.warnings + report.warnings;
     if (request.details)
         addPersons(report, *setup.dmGZ);

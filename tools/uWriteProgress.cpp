@@ -1,6 +1,8 @@
 #include "tools/uWriteProgress.h"
 
+#include "db/AuditTrail.h"
 #include "db/DbConnection.h"
+#include "db/DbError.h"
 #include "link/devices/BackgroundImageLoad.h"
 #include "link/transport/CommandLink.h"
 #include "db/ConfirmedImages.h"
@@ -87,6 +89,7 @@ void TfrmWriteProgress::Execute(CommandLink &link)
     const QMetaObject::Connection finished =
         connect(&engine, &ControllerEngine::jobFinished, this, &TfrmWriteProgress::jobFinished);
     exec();
+    recordRun();
     // Answers that come after the window has closed are not its business.
     disconnect(progress);
     disconnect(finished);
@@ -116,9 +119,14 @@ void TfrmWriteProgress::activate()
     // The overall bar covers every table to be written, each as its own bar does.
     int total = 0;
     QStringList notes;
+    m_planned.clear();
+    m_written.clear();
+    m_slotsWritten = 0;
     for (int slot = 0; slot < m_devices.Count; ++slot) {
-        if (writable(slot))
+        if (writable(slot)) {
             total += m_devices.Device(slot)->TableEnd();
+            m_planned.append(m_devices.Device(slot)->ID);
+        }
         else if (const TDevice *device = m_devices.Device(slot); device && device->Capacity > 0)
             notes.append(notANumberWarning(*device));
     }
@@ -200,6 +208,8 @@ void TfrmWriteProgress::jobFinished(const ControllerJob *job)
     case Result::Ok:
     case Result::Differs:
         // Every word answered: the controller is written.
+        m_written.append(job->device().ID);
+        m_slotsWritten += job->device().Capacity;
         qCDebug(lcWriteProgress, "!!! Pokrecem upis u sledeci uredjaj");
         ++CurrentDevice;
         TimerWrite->start();
@@ -280,6 +290,20 @@ void TfrmWriteProgress::finish()
     TimerCheck->stop();
     if (isVisible())
         done(QDialog::Accepted);
+}
+
+void TfrmWriteProgress::recordRun()
+{
+    if (m_planned.isEmpty())
+        return;
+    const QString outcome = m_written.size() == m_planned.size()
+                                ? QStringLiteral("upisano")
+                                : QStringLiteral("prekinuto; upisani: %1").arg(m_written.join(QStringLiteral(", ")));
+    try {
+        AuditTrail::recordControllerWrite(m_database, m_planned, m_slotsWritten, outcome);
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, QStringLiteral("Upis u kontrolere nije zabeležen u dnevnik izmena: ") + e.text());
+    }
 }
 
 void TfrmWriteProgress::closeEvent(QCloseEvent *event)

@@ -5,6 +5,7 @@
 #include "widgets/FixedDialog.h"
 
 #include <QLoggingCategory>
+#include <QStringList>
 
 #include <memory>
 
@@ -66,6 +67,7 @@ private:
     bool writable(int slot) const;
     void jobProgress(const ControllerJob *job);
     void jobFinished(const ControllerJob *job);
+    void recordRun();
     void setDevicePosition(int position);
     void finish();
     // Ends a run that cannot go on: nothing it had queued is sent any more.
@@ -78,6 +80,10 @@ private:
     CommandLink *m_link = nullptr;
     std::unique_ptr<ControllerJob> m_job;
     bool m_recorded = false; // the job's confirmed words are in the database
+    // What the run set out to write and what it wrote, for its record on the audit trail.
+    QStringList m_planned;
+    QStringList m_written;
+    int m_slotsWritten = 0;
 
     QLabel *Label1;
     QLabel *lblDevice;
