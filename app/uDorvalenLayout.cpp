@@ -125,6 +125,7 @@ void TfrmDorvalen::buildMenus()
     Aktivnost2 = commandAction(activities, QStringLiteral("Aktivnost2"), QStringLiteral("Izbriši osobu"));
     activities->addSeparator();
     Upisiukontrolere1 = commandAction(activities, QStringLiteral("Upisiukontrolere1"), QStringLiteral("Upiši u kontrolere"));
+    commandAction(activities, QStringLiteral("StanjeKontrolera1"), QStringLiteral("Stanje kontrolera"));
     activities->addSeparator();
     commandAction(activities, QStringLiteral("Pregledpristupa1"), QStringLiteral("Pregled pristupa"));
     commandAction(activities, QStringLiteral("KoNosiMedij1"), QStringLiteral("Ko nosi ovaj medij?"));

@@ -20,6 +20,10 @@ const char Usage[] =
     "           baza kaže, kao prozor za čitanje/pisanje: koliko se slotova slaže, koliko\n"
     "           se razlikuje, koliko nedostaje u kontroleru i koliko je viška u njemu.\n"
     "  write    Upisuje u svaki kontroler ono što baza kaže, kao \"Upiši u kontrolere\".\n"
+    "  sync     Upisuje samo slotove koji se razlikuju od onoga što je kontroler poslednji put\n"
+    "           potvrdio (program to pamti u bazi), sve četiri reči svakog; media ID koji\n"
+    "           kontroler već drži ostaje u svom slotu. Kontroler koji nikad nije potvrđen,\n"
+    "           ili čija se provera nekoliko reči ne slaže, prvo se čita ceo.\n"
     "  help     Ovaj tekst (isto što i --help).\n"
     "\n"
     "Opcije:\n"
@@ -30,6 +34,9 @@ const char Usage[] =
     "                       ih nose.\n"
     "  --only-differences   write: prvo čita tabelu, upisuje samo slotove koji se\n"
     "                       razlikuju, pa ih ponovo čita radi potvrde.\n"
+    "  --watch SEKUNDE      sync: ostaje pokrenut i ponavlja sync kad god se slike iz\n"
+    "                       baze promene, proveravajući ih na svakih toliko sekundi;\n"
+    "                       staje na SIGTERM ili Ctrl+C.\n"
     "  --json               Jedan izveštaj u obliku JSON umesto teksta.\n"
     "  --connection TEKST   Konekcioni string umesto onog koji je sačuvao program.\n"
     "  --timeout SEKUNDE    Koliko se čeka na sledeći odgovor kontrolera pre nego što se\n"
@@ -70,6 +77,8 @@ std::optional<SyncCommand> commandNamed(const QString &name)
         return SyncCommand::Verify;
     if (name == u"write")
         return SyncCommand::Write;
+    if (name == u"sync")
+        return SyncCommand::Sync;
     return std::nullopt;
 }
 
@@ -102,6 +111,7 @@ constexpr ValueOption ValueOptions[] = {
     {"server-port", "--server-port traži broj porta od 1 do 65535"},
     {"answer-port", "--answer-port traži broj porta od 1 do 65535"},
     {"listen", "--listen traži IP adresu"},
+    {"watch", "--watch traži broj sekundi od 1 do 86400"},
 };
 constexpr const char *Flags[] = {"details", "json", "sequential", "only-differences"};
 
@@ -156,12 +166,12 @@ CtlArguments ParseCtlArguments(const QStringList &arguments)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usageError(QStringLiteral("nije zadata komanda (status, verify ili write)"));
+        return usageError(QStringLiteral("nije zadata komanda (status, verify, write ili sync)"));
     if (positional.first() == u"help")
         return CtlArguments{std::nullopt, true, {}};
     const std::optional<SyncCommand> command = commandNamed(positional.first());
     if (!command)
-        return usageError(QStringLiteral("nepoznata komanda \"%1\" (status, verify ili write)").arg(positional.first()));
+        return usageError(QStringLiteral("nepoznata komanda \"%1\" (status, verify, write ili sync)").arg(positional.first()));
     if (positional.size() > 1)
         return usageError(QStringLiteral("višak argumenata: %1").arg(positional.mid(1).join(u' ')));
 
@@ -207,6 +217,15 @@ CtlArguments ParseCtlArguments(const QStringList &arguments)
         if (request.command != SyncCommand::Write)
             return usageError(QStringLiteral("--only-differences ide samo uz write"));
         request.command = SyncCommand::WriteDifferences;
+    }
+    if (parser.isSet(QStringLiteral("watch"))) {
+        if (request.command != SyncCommand::Sync)
+            return usageError(QStringLiteral("--watch ide samo uz sync"));
+        bool ok = false;
+        const int seconds = parser.value(QStringLiteral("watch")).toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 86400)
+            return usageError(missingValueText(QStringLiteral("watch")));
+        request.watchSeconds = seconds;
     }
     if (request.details && request.command != SyncCommand::Verify && request.command != SyncCommand::WriteDifferences)
         return usageError(QStringLiteral("--details ide uz verify i write --only-differences"));

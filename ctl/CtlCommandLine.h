@@ -21,6 +21,8 @@ struct CtlRequest
     quint16 serverPort = 65000;
     quint16 answerPort = 20000;
     QHostAddress listenAddress = QHostAddress::Any;
+    // sync --watch: the seconds between two looks at the database images.
+    std::optional<int> watchSeconds;
 };
 
 struct CtlArguments

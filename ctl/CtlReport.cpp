@@ -24,6 +24,8 @@ QString commandName(SyncCommand command)
     case SyncCommand::Write:
     case SyncCommand::WriteDifferences:
         return QStringLiteral("write");
+    case SyncCommand::Sync:
+        return QStringLiteral("sync");
     case SyncCommand::ReadRows:
     case SyncCommand::WriteRows:
         break; // the windows' commands
@@ -144,6 +146,20 @@ QString answeredText(SyncCommand command, const ControllerOutcome &o)
                    .arg(o.confirmation ? int(o.confirmation->differences.size()) : o.slotsWritten)
                + before;
     }
+    case SyncCommand::Sync: {
+        const QString read = o.readWhole ? QStringLiteral("tabela pročitana cela, ") : QString();
+        if (o.slotsWritten == 0)
+            return QStringLiteral("u skladu sa bazom, %1ništa nije upisano (%2 okvira)").arg(read).arg(o.framesSent);
+        if (o.result == Result::Ok)
+            return QStringLiteral("%1upisano %2 slotova koji su se razlikovali, kontroler je potvrdio svaku reč (%3 okvira)")
+                .arg(read)
+                .arg(o.slotsWritten)
+                .arg(o.framesSent);
+        return QStringLiteral("%1upisano %2 slotova, ali kontroler javlja drugu vrednost za %3 reči")
+            .arg(read)
+            .arg(o.slotsWritten)
+            .arg(o.wordsNotHeld);
+    }
     case SyncCommand::ReadRows:
     case SyncCommand::WriteRows:
         break;
@@ -220,7 +236,10 @@ QJsonObject controllerJson(const CtlReport &report, const CtlControllerLine &lin
         if (report.details)
             c.insert(QStringLiteral("differences"), differencesJson(report, *o.comparison));
     }
-    if (report.command == SyncCommand::Write || report.command == SyncCommand::WriteDifferences) {
+    if (report.command == SyncCommand::Sync)
+        c.insert(QStringLiteral("readWhole"), o.readWhole);
+    if (report.command == SyncCommand::Write || report.command == SyncCommand::WriteDifferences
+        || report.command == SyncCommand::Sync) {
         c.insert(QStringLiteral("written"), QJsonObject{{QStringLiteral("slots"), o.slotsWritten},
                                                         {QStringLiteral("words"), o.wordsWritten},
                                                         {QStringLiteral("wordsNotHeld"), o.wordsNotHeld}});
@@ -242,6 +261,8 @@ bool CtlControllerOk(const CtlControllerLine &line)
 
 int CtlExitStatus(const CtlReport &report)
 {
+    if (report.confirmedNotRecorded)
+        return 1;
     for (const CtlControllerLine &line : report.controllers) {
         if (!CtlControllerOk(line))
             return 1;

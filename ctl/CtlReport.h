@@ -33,6 +33,8 @@ struct CtlReport
     qint64 controllerTimeMs = 0; // from the first frame to the last answer
     int strayAnswers = 0;
     QStringList warnings;
+    // What the controllers confirmed could not be recorded: the next sync reads them whole.
+    bool confirmedNotRecorded = false;
     QList<CtlControllerLine> controllers;
     // The person holding each media ID of a difference shown; missing: nobody.
     QHash<QString, QString> persons;

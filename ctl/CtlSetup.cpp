@@ -96,6 +96,21 @@ void loadImages(CtlSetup &setup)
     }
 }
 
+void loadConfirmed(const CtlRequest &request, CtlSetup &setup)
+{
+    try {
+        setup.confirmed = LoadConfirmedImages(*setup.dmGZ->connMain);
+    } catch (const DbError &e) {
+        const QString text = QStringLiteral("Potvrđene slike kontrolera nisu pročitane iz baze (dorvalen-db upgrade "
+                                            "dodaje tabelu koja nedostaje): %1")
+                                 .arg(e.text());
+        // The write goes on as the write to all does; the sync has nothing to start from.
+        if (request.command == SyncCommand::Sync)
+            throw CtlSetupError(text);
+        setup.warnings.append(text);
+    }
+}
+
 } // namespace
 
 CtlSetup::CtlSetup() = default;
@@ -115,4 +130,6 @@ void PrepareCtl(const CtlRequest &request, CtlSetup &setup)
     select(request, setup);
     if (request.command != SyncCommand::Status)
         loadImages(setup);
+    if (request.command == SyncCommand::Write || request.command == SyncCommand::Sync)
+        loadConfirmed(request, setup);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ConfirmedImages.h"
 #include "link/devices/DeviceTable.h"
 
 #include <QHash>
@@ -36,6 +37,8 @@ struct CtlSetup
     QStringList warnings;
     // By slot: what of the database's access list the controller's image lacks.
     QHash<int, QString> leftOut;
+    // By controller ID: what each controller last confirmed (write and sync).
+    QHash<QString, ConfirmedImage> confirmed;
 };
 
 // Reads the program's settings, opens the database and builds the device table from the

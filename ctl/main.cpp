@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     }
     if (!arguments.request) {
         err << "dorvalen-ctl: " << arguments.error << "\n"
-            << "Upotreba: dorvalen-ctl status|verify|write [OPCIJE]; sve opcije: dorvalen-ctl --help\n";
+            << "Upotreba: dorvalen-ctl status|verify|write|sync [OPCIJE]; sve opcije: dorvalen-ctl --help\n";
         return 2;
     }
     return RunCtl(*arguments.request, out, err);

@@ -5,6 +5,7 @@
 #include "link/devices/ControllersCatalogue.h"
 #include "link/devices/uGlobalVars.h"
 #include "tools/ControllerDialogsEditor.h"
+#include "tools/ControllerStateWindow.h"
 #include "tools/uUredjaji_citanje.h"
 #include "tools/uUredjaji_status.h"
 #include "tools/uWriteProgress.h"
@@ -21,6 +22,7 @@ ControllerToolCommands::ControllerToolCommands(MainBrowser &browser, CommandTabl
       m_status(new TfrmUredjaji_status(
           globals().Devices, browser.dataGZ(), registry(), [&browser] { browser.TransferFromDB2Registry(); },
           browser.dialogParent())),
+      m_state(new ControllerStateWindow(globals().Devices, *browser.dataGZ().connMain, browser.dialogParent())),
       m_catalogueDialogs(std::make_unique<ControllerDialogsEditor>(
           browser.dataGZ(), platformNetworkComputers(browser.dataGZ()), m_status))
 {
@@ -28,6 +30,7 @@ ControllerToolCommands::ControllerToolCommands(MainBrowser &browser, CommandTabl
     commands.add(QStringLiteral("btnStatus"), [this] { btnStatusClick(); });
     commands.add(QStringLiteral("btnRead"), [this] { btnReadClick(); });
     commands.add(QStringLiteral("Upisiukontrolere1"), [this] { Upisiukontrolere1Click(); });
+    commands.add(QStringLiteral("StanjeKontrolera1"), [this] { StanjeKontrolera1Click(); });
 }
 
 ControllerToolCommands::~ControllerToolCommands() = default;
@@ -63,4 +66,11 @@ void ControllerToolCommands::Upisiukontrolere1Click()
                     [parent](const QString &text) { MessageBoxes::error(parent, text); },
                     [parent](const QString &text) { return MessageBoxes::question(parent, text); }))
         m_writeProgress->Execute(*link);
+}
+
+void ControllerToolCommands::StanjeKontrolera1Click()
+{
+    CommandLink *link = m_browser.link();
+    if (link && controllerTool())
+        m_state->Execute(*link);
 }

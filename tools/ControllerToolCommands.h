@@ -6,12 +6,13 @@
 
 class CommandTable;
 class ControllerDialogsEditor;
+class ControllerStateWindow;
 class MainBrowser;
 class TfrmUredjaji_citanje;
 class TfrmUredjaji_status;
 class TfrmWriteProgress;
 
-// The controller commands of the main window: "Upiši u kontrolere" and the debug
+// The controller commands of the main window: "Upiši u kontrolere", "Stanje kontrolera" and the debug
 // toolbar's status and table tools. Each checks the controllers catalogue first.
 class ControllerToolCommands : public QObject
 {
@@ -27,10 +28,12 @@ private:
     void btnStatusClick();
     void btnReadClick();
     void Upisiukontrolere1Click();
+    void StanjeKontrolera1Click();
 
     MainBrowser &m_browser;
     TfrmUredjaji_citanje *const frmUredjaji_citanje;
     TfrmWriteProgress *const m_writeProgress;
     TfrmUredjaji_status *const m_status;
+    ControllerStateWindow *const m_state;
     const std::unique_ptr<ControllerDialogsEditor> m_catalogueDialogs;
 };

@@ -1,5 +1,7 @@
 #include "tools/uUredjaji_citanje.h"
 
+#include "db/ConfirmedImages.h"
+#include "db/DbError.h"
 #include "db/PinCode.h"
 #include "db/uDMGZ.h"
 #include "db/uDMMain.h"
@@ -170,6 +172,7 @@ void TfrmUredjaji_citanje::opened()
 void TfrmUredjaji_citanje::done(int result)
 {
     m_shown = false;
+    recordConfirmed();
     FixedDialog::done(result);
 }
 
@@ -257,8 +260,23 @@ void TfrmUredjaji_citanje::uporedipodatke(int r)
         m_scrollTimer.start();
 }
 
+void TfrmUredjaji_citanje::recordConfirmed()
+{
+    for (auto it = m_confirmed.cbegin(); it != m_confirmed.cend(); ++it) {
+        try {
+            StoreConfirmedWords(*m_dmGZ.connMain, it.key(), it.value());
+        } catch (const DbError &e) {
+            if (m_link)
+                emit m_link->logLine(QStringLiteral("Potvrđeno stanje kontrolera %1 nije zapamćeno u bazi: %2")
+                                         .arg(it.key(), e.text()));
+        }
+    }
+    m_confirmed.clear();
+}
+
 void TfrmUredjaji_citanje::finishOperation()
 {
+    recordConfirmed();
     if (TDevice *d = selectedDevice())
         d->Compared = true;
     ZasiviDugmad(false);
@@ -294,6 +312,7 @@ void TfrmUredjaji_citanje::takeAnswer(TStringqueue &tokens, QLatin1String kind)
         return;
     }
     d->CtrlImage[size_t(answer->imageIndex)] = answer->word;
+    m_confirmed[d->ID].insert(answer->imageIndex, answer->word);
     if (!IsLastWordOfSlot(answer->imageIndex))
         return;
     SlotRow row = m_model->row(r);

@@ -5,6 +5,7 @@
 #include "widgets/FixedDialog.h"
 
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QTimer>
 
@@ -101,6 +102,8 @@ private:
     // One pass of "Sortiraj": rows [from, to) against database cells in [searchFrom, searchTo).
     void sortPass(int from, int to, int searchFrom, int searchTo);
     void swapDatabaseCells(int i, int j);
+    // The words the controllers confirmed since the last flush go into the database.
+    void recordConfirmed();
 
     TDeviceTable &m_devices;
     TdmMain &m_dmMain;
@@ -117,4 +120,6 @@ private:
     int m_scrollRow = 0;
     bool m_shown = false;
     bool m_singleSlot = false;
+    // By controller ID: words answered for ("RE" or "WE") and not yet recorded.
+    QHash<QString, QMap<int, quint16>> m_confirmed;
 };

@@ -5,6 +5,8 @@
 #include "db/DbError.h"
 #include "link/devices/BackgroundImageLoad.h"
 #include "link/transport/CommandLink.h"
+#include "db/ConfirmedImages.h"
+#include "db/DbError.h"
 #include "link/sync/ControllerEngine.h"
 #include "link/devices/DeviceTable.h"
 #include "link/devices/TableRules.h"
@@ -93,6 +95,7 @@ void TfrmWriteProgress::Execute(CommandLink &link)
     disconnect(finished);
     if (m_job && !m_job->finished())
         engine.cancel(m_job.get());
+    recordConfirmed();
     m_job.reset();
     m_link = nullptr;
 }
@@ -176,7 +179,9 @@ void TfrmWriteProgress::WriteDBEEPROM(int slot)
     // The engine must not keep working on a job that is gone.
     if (m_job && !m_job->finished())
         m_link->Engine().cancel(m_job.get());
+    recordConfirmed();
     m_job = std::make_unique<ControllerJob>(*device, SyncCommand::Write);
+    m_recorded = false;
     m_link->Engine().submit(m_job.get());
 }
 
@@ -197,6 +202,7 @@ void TfrmWriteProgress::jobFinished(const ControllerJob *job)
 {
     if (job != m_job.get() || !Active)
         return;
+    recordConfirmed();
     using Result = ControllerOutcome::Result;
     switch (job->outcome().result) {
     case Result::Ok:
@@ -223,6 +229,20 @@ void TfrmWriteProgress::jobFinished(const ControllerJob *job)
     case Result::BadId:
     case Result::Stopped:
         return;
+    }
+}
+
+void TfrmWriteProgress::recordConfirmed()
+{
+    // Also of a write cut short: only the words the controller answered for.
+    if (!m_job || m_recorded)
+        return;
+    m_recorded = true;
+    try {
+        StoreConfirmedWords(m_database, m_job->device().ID, m_job->outcome().confirmed);
+    } catch (const DbError &e) {
+        qCWarning(lcWriteProgress, "confirmed words of controller %s not recorded: %s", qPrintable(m_job->device().ID),
+                  qPrintable(e.text()));
     }
 }
 

@@ -72,11 +72,14 @@ private:
     void finish();
     // Ends a run that cannot go on: nothing it had queued is sent any more.
     void abandon();
+    // What the controller of the current job confirmed goes into the database, once.
+    void recordConfirmed();
 
     TDeviceTable &m_devices;
     DbConnection &m_database;
     CommandLink *m_link = nullptr;
     std::unique_ptr<ControllerJob> m_job;
+    bool m_recorded = false; // the job's confirmed words are in the database
     // What the run set out to write and what it wrote, for its record on the audit trail.
     QStringList m_planned;
     QStringList m_written;

@@ -494,6 +494,19 @@ BEGIN
 END
 GO
 
+-- What each controller confirmed that it holds, word by word (by the answers to writes and
+-- reads), and when: the program writes only what differs from it.
+IF OBJECT_ID(N'dbo.tblDorvPotvrdjenaSlika', N'U') IS NULL
+    CREATE TABLE dbo.tblDorvPotvrdjenaSlika (
+        IDKontrolera NVARCHAR(10) NOT NULL,
+        Indeks       INT NOT NULL,
+        Rec          INT NOT NULL,
+        Potvrdjeno   DATETIME NULL,
+        PRIMARY KEY (IDKontrolera, Indeks),
+        FOREIGN KEY (IDKontrolera) REFERENCES dbo.tblDorvKontroleri (IDKontrolera) ON DELETE CASCADE ON UPDATE CASCADE
+    );
+GO
+
 -- The operators' role: reading and writing the tables the program edits, reading the
 -- rest, running the procedure; nothing else.
 IF DATABASE_PRINCIPAL_ID(N'DorvalenOperater') IS NULL
@@ -514,6 +527,7 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON dbo.tblDorvVremenskiIntervali TO Dorvale
 GRANT SELECT, INSERT, UPDATE, DELETE ON dbo.tblDorvKontroleri TO DorvalenOperater;
 GRANT SELECT, INSERT, UPDATE, DELETE ON dbo.tblDorvKontakti TO DorvalenOperater;
 GRANT SELECT, INSERT, UPDATE, DELETE ON dbo.tblDorvKontaktiKontrolera_TackePristupa TO DorvalenOperater;
+GRANT SELECT, INSERT, UPDATE, DELETE ON dbo.tblDorvPotvrdjenaSlika TO DorvalenOperater;
 GRANT SELECT ON dbo.tblDorvVerzijaSeme TO DorvalenOperater;
 GRANT SELECT ON dbo.viewMediaIDHist TO DorvalenOperater;
 GRANT SELECT ON dbo.viewMediaIDActive TO DorvalenOperater;

@@ -233,3 +233,14 @@ CREATE TABLE tblDorvVerzijaSeme (
     Primenjena DATETIME
 );
 INSERT INTO tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (2, datetime('now'));
+
+-- What each controller confirmed that it holds, word by word (by the answers to writes and
+-- reads), and when: the program writes only what differs from it.
+CREATE TABLE tblDorvPotvrdjenaSlika (
+    IDKontrolera VARCHAR(10) COLLATE NOCASE NOT NULL,
+    Indeks       INT NOT NULL,
+    Rec          INT NOT NULL,
+    Potvrdjeno   DATETIME,
+    PRIMARY KEY (IDKontrolera, Indeks),
+    FOREIGN KEY (IDKontrolera) REFERENCES tblDorvKontroleri (IDKontrolera) ON DELETE CASCADE ON UPDATE CASCADE
+);

@@ -1,7 +1,10 @@
 #include "link/sync/ControllerJob.h"
 
 #include "link/transport/Komunikacija.h"
+#include "link/devices/ImageAlignment.h"
 #include "link/devices/TDevice.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +24,34 @@ ControllerJob::ControllerJob(TDevice &device, SyncCommand command, const QList<i
       m_source(source),
       m_waiting(size_t(TDevice::ImageWords), false)
 {
+}
+
+void ControllerJob::setConfirmed(const QMap<int, quint16> &words)
+{
+    m_confirmed = words;
+}
+
+QList<int> ControllerJob::writeIndexes() const
+{
+    if (!m_confirmed)
+        return FullWriteIndexes(m_device);
+    // An empty slot known to be empty gets its last word, as the write to all sends it;
+    // any other is erased whole, so that no digits of a revoked key stay behind.
+    QList<int> indexes;
+    for (int i = m_device.TableBegin(); i < m_device.TableEnd(); ++i) {
+        if (i % TDevice::WordsPerSlot == 0) {
+            bool empty = true;
+            bool knownEmpty = true;
+            for (int w = 0; w < TDevice::WordsPerSlot; ++w) {
+                empty = empty && m_device.DBImage[size_t(i + w)] == TDevice::EmptyWord;
+                knownEmpty = knownEmpty && m_confirmed->value(i + w, 0) == TDevice::EmptyWord;
+            }
+            if (empty && knownEmpty)
+                i += TDevice::WordsPerSlot - 1;
+        }
+        indexes.append(i);
+    }
+    return indexes;
 }
 
 QStringList ControllerJob::start()
@@ -43,7 +74,23 @@ QStringList ControllerJob::start()
         if (m_device.Capacity == 0)
             return finish(Result::NoTable);
         m_outcome.slotsWritten = m_device.Capacity;
-        return begin(Step::Write, FullWriteIndexes(m_device));
+        return begin(Step::Write, writeIndexes());
+    case SyncCommand::Sync: {
+        if (m_device.Capacity == 0)
+            return finish(Result::NoTable);
+        const QList<int> table = TableIndexes(m_device);
+        const bool whole = m_confirmed && std::all_of(table.begin(), table.end(), [&](int i) {
+            return m_confirmed->contains(i);
+        });
+        if (!whole) {
+            m_outcome.readWhole = true;
+            return begin(Step::Read, table);
+        }
+        for (int i : table)
+            m_device.CtrlImage[size_t(i)] = m_confirmed->value(i);
+        m_spotCheck = true;
+        return begin(Step::Read, SpotCheckIndexes(m_device));
+    }
     case SyncCommand::ReadRows:
     case SyncCommand::WriteRows: {
         QList<int> rows;
@@ -134,6 +181,7 @@ bool ControllerJob::takeWord(const QStringList &tokens)
     if (m_step == Step::Write && answer->word != (m_device.*m_source)[index])
         ++m_outcome.wordsNotHeld;
     m_device.CtrlImage[index] = answer->word;
+    m_outcome.confirmed.insert(answer->imageIndex, answer->word);
     return true;
 }
 
@@ -148,6 +196,8 @@ QStringList ControllerJob::advance()
     case Step::Write:
         if (m_command == SyncCommand::WriteDifferences)
             return begin(Step::Read, RowIndexes(m_device, m_rewritten));
+        if (m_command == SyncCommand::Sync)
+            return finish(m_outcome.wordsNotHeld == 0 ? Result::Ok : Result::Differs);
         return finish(m_outcome.wordsNotHeld == 0 ? Result::Ok : Result::Differs);
     case Step::Read:
         return afterRead();
@@ -160,7 +210,11 @@ QStringList ControllerJob::afterRead()
     ++m_readsDone;
     if (m_command == SyncCommand::ReadRows)
         return finish(Result::Ok);
+    if (m_command == SyncCommand::Sync)
+        return afterSyncRead();
     if (m_readsDone == 1) {
+        // Compared as the sync writes: a media ID the controller holds is where it holds it.
+        AlignDBImage(m_device);
         m_outcome.comparison = CompareTables(m_device);
         if (m_command == SyncCommand::Verify || m_outcome.comparison->clean())
             return finish(m_outcome.comparison->clean() ? Result::Ok : Result::Differs);
@@ -172,6 +226,34 @@ QStringList ControllerJob::afterRead()
     // The delta write's read-back of the slots it wrote.
     m_outcome.confirmation = CompareTableRows(m_device, m_rewritten);
     return finish(m_outcome.confirmation->clean() && m_outcome.wordsNotHeld == 0 ? Result::Ok : Result::Differs);
+}
+
+QStringList ControllerJob::afterSyncRead()
+{
+    if (m_spotCheck) {
+        m_spotCheck = false;
+        const QList<int> checked = SpotCheckIndexes(m_device);
+        const bool held = std::all_of(checked.begin(), checked.end(), [&](int i) {
+            return m_outcome.confirmed.value(i) == m_confirmed->value(i);
+        });
+        if (!held) {
+            // Changed behind our back: nothing of the confirmed image can be trusted.
+            m_outcome.readWhole = true;
+            return begin(Step::Read, TableIndexes(m_device));
+        }
+    }
+    return syncWrite();
+}
+
+QStringList ControllerJob::syncWrite()
+{
+    AlignDBImage(m_device);
+    m_outcome.comparison = CompareTables(m_device);
+    m_rewritten = DifferingRows(m_device);
+    m_outcome.slotsWritten = int(m_rewritten.size());
+    if (m_rewritten.isEmpty())
+        return finish(Result::Ok);
+    return begin(Step::Write, RowIndexes(m_device, m_rewritten));
 }
 
 void ControllerJob::stop(Result reason)

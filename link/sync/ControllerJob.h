@@ -3,6 +3,7 @@
 #include "link/devices/TableComparison.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QStringList>
 
 #include <optional>
@@ -18,6 +19,7 @@ enum class SyncCommand {
     WriteDifferences, // read, write only the slots that differ, read those back
     ReadRows,         // read the given rows into the controller image
     WriteRows,        // write the given rows from the chosen image
+    Sync,             // from the confirmed image: write only the slots that differ
 };
 
 // How one controller's work ended.
@@ -51,6 +53,10 @@ struct ControllerOutcome
     // The delta write: the written slots as read back.
     std::optional<TableComparison> confirmation;
     qint64 elapsedMs = 0;
+    // Every word the controller confirmed (a "WE" or "RE" answer), by image index.
+    QMap<int, quint16> confirmed;
+    // The sync: the confirmed image could not be trusted, so the table was read whole.
+    bool readWhole = false;
 
     // Answered in full; the controller may still differ.
     bool answeredFully() const { return result == Result::Ok || result == Result::Differs; }
@@ -67,6 +73,10 @@ public:
     // words of source.
     ControllerJob(TDevice &device, SyncCommand command, const QList<int> &rows,
                   TImage TDevice::*source = &TDevice::DBImage);
+
+    // What the controller last confirmed it holds. The sync starts from it; the write of
+    // the whole table, given it, erases an empty slot whole unless it is known empty.
+    void setConfirmed(const QMap<int, quint16> &words);
 
     TDevice &device() const { return m_device; }
     SyncCommand command() const { return m_command; }
@@ -100,6 +110,9 @@ private:
     bool takeStatus(const QStringList &tokens);
     bool takeWord(const QStringList &tokens);
     QStringList afterRead();
+    QStringList afterSyncRead();
+    QStringList syncWrite();
+    QList<int> writeIndexes() const;
 
     TDevice &m_device;
     const SyncCommand m_command;
@@ -110,6 +123,8 @@ private:
     Step m_step = Step::Status;
     int m_readsDone = 0;
     QList<int> m_rewritten; // rows the delta write sends
+    std::optional<QMap<int, quint16>> m_confirmed;
+    bool m_spotCheck = false; // the sync's read is the spot check
     std::vector<bool> m_waiting; // per image index: its answer is awaited
     int m_pending = 0;
     int m_expected = 0;

@@ -30,6 +30,9 @@ private slots:
             << 10000 << false;
         QTest::newRow("only differences") << QStringList{"--only-differences", "write"} << int(SyncCommand::WriteDifferences)
                                           << QStringList{} << QString() << 10000 << false;
+        QTest::newRow("sync of two controllers") << QStringList{"sync", "--controller", "2", "--controller", "3"}
+                                                 << int(SyncCommand::Sync) << QStringList{"2", "3"} << QString() << 10000
+                                                 << false;
         QTest::newRow("a connection string with = and ;")
             << QStringList{"status", "--connection=Provider=SQLite;Data Source=a.sqlite"} << status << QStringList{}
             << "Provider=SQLite;Data Source=a.sqlite" << 10000 << false;
@@ -47,6 +50,14 @@ private slots:
         QCOMPARE(parsed.request->connection.value_or(QString()), connection);
         QTEST(parsed.request->timeoutMs, "timeoutMs");
         QTEST(parsed.request->json, "json");
+    }
+
+    void watch()
+    {
+        const CtlArguments parsed = ParseCtlArguments({"--watch", "30", "sync"});
+        QVERIFY2(parsed.request, qPrintable(parsed.error));
+        QCOMPARE(parsed.request->watchSeconds.value_or(0), 30);
+        QVERIFY(!ParseCtlArguments({"sync"}).request->watchSeconds);
     }
 
     void ports()
@@ -80,10 +91,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no command") << QStringList{} << "nije zadata komanda (status, verify ili write)";
-        QTest::newRow("options only") << QStringList{"--json"} << "nije zadata komanda (status, verify ili write)";
-        QTest::newRow("unknown command") << QStringList{"erase"} << "nepoznata komanda \"erase\" (status, verify ili write)";
+        QTest::newRow("no command") << QStringList{} << "nije zadata komanda (status, verify, write ili sync)";
+        QTest::newRow("options only") << QStringList{"--json"} << "nije zadata komanda (status, verify, write ili sync)";
+        QTest::newRow("unknown command") << QStringList{"erase"} << "nepoznata komanda \"erase\" (status, verify, write ili sync)";
         QTest::newRow("two commands") << QStringList{"status", "verify"} << "višak argumenata: verify";
+        QTest::newRow("watch of a write") << QStringList{"write", "--watch", "5"} << "--watch ide samo uz sync";
+        QTest::newRow("watch of 0 s") << QStringList{"sync", "--watch", "0"} << "--watch traži broj sekundi od 1 do 86400";
+        QTest::newRow("watch no number") << QStringList{"sync", "--watch=x"} << "--watch traži broj sekundi od 1 do 86400";
         QTest::newRow("unknown option") << QStringList{"verify", "--all"} << "nepoznata opcija \"--all\"";
         QTest::newRow("unknown option first") << QStringList{"--all", "verify"} << "nepoznata opcija \"--all\"";
         QTest::newRow("delta of a verify") << QStringList{"verify", "--only-differences"} << "--only-differences ide samo uz write";

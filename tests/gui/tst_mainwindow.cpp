@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(menus, QStringList({
                             "Fajl: Baza podataka, Opcije, Izmena lozinke, -, Kraj programa",
                             "Konfiguracija: Sektori, Grupe, Zone, Tačke pristupa, -, Kontroleri, Vremenski intervali",
-                            "Aktivnosti: Dodaj osobu, Izbriši osobu, -, Upiši u kontrolere, -, Pregled pristupa, "
+                            "Aktivnosti: Dodaj osobu, Izbriši osobu, -, Upiši u kontrolere, Stanje kontrolera, -, Pregled pristupa, "
                             "Ko nosi ovaj medij?, -, Uvoz iz CSV, Dnevnik izmena",
                             "Pomoć: O programu",
                         }));
