@@ -17,6 +17,6 @@ enum PinCodeResult {
 // one active media ID; an empty PIN clears it.
 int SavePinCode(TdmGZ &dmGZ, const QString &personID, const QString &pin, bool savePin, bool rebuildMediaID);
 
-// "ID Prezime Ime" of the person who holds the active media ID, or empty text, also on
-// any error.
+// "ID Prezime Ime" of the person who holds the active media ID, in its plain or its
+// PIN-bearing form, or empty text, also on any error.
 QString FindPersonByMediaID(TdmGZ &dmGZ, const QString &mediaID);

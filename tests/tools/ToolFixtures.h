@@ -40,7 +40,7 @@ public:
                     const QString &name = QString())
     {
         m_db.exec(QStringLiteral("INSERT INTO tblDorvKontroleri VALUES ('%1', %2, '%3', '', '%4', '%5')")
-                      .arg(id, SqlText::quoted(name.isEmpty() ? QStringLiteral("Kontroler ") + id : name), type,
+                      .arg(id, "'" + SqlText::escaped(name.isEmpty() ? QStringLiteral("Kontroler ") + id : name) + "'", type,
                            LoopbackHost, comPort));
     }
 
