@@ -1,6 +1,7 @@
 #include "admin/PersonRecords.h"
 
 #include "db/DbError.h"
+#include "db/SqlDialect.h"
 #include "db/SqlText.h"
 
 #include <QSqlError>
@@ -16,7 +17,8 @@ QSqlQuery run(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(sql))
+    // The statements are T-SQL (N'...' literals): the database's dialect adapts them.
+    if (!q.exec(SqlDialect::of(db).adapt(sql)))
         throw DbError(q.lastError().text());
     return q;
 }

@@ -366,6 +366,8 @@ private slots:
         answerAccess("frmZoneAccess", 2, true, nullptr, &first);
         QTest::mouseClick(w->btnChangeAccess, Qt::LeftButton);
         verifyLinks(kPersonGroups, kPersonZones, kGroupZones);
+        // The list was read again: the same link once more.
+        m_program->selectDetail({"Z2"});
         answerAccess("frmZoneAccess", -1, true, nullptr, &second);
         QTest::mouseClick(w->btnChangeAccess, Qt::LeftButton);
         m_program->show("Grupe", "Zone");
