@@ -24,6 +24,11 @@ QString insertStatement(const LinkTable &link, int id, const LinkKeys &keys, int
     return head + QStringLiteral("Status) ") + values + QStringLiteral("1)");
 }
 
+AuditTrail::Fields auditKey(const LinkTable &link, const LinkKeys &keys)
+{
+    return {{link.firstColumn, keys.first}, {link.secondColumn, keys.second}};
+}
+
 QString modeUpdateStatement(const LinkTable &link, int mode, const QString &holder, const QString &zone)
 {
     return QStringLiteral("UPDATE %1 SET UkljucenIPinKod = %2 WHERE %3 = %4 AND IDZone = %5")
@@ -48,7 +53,13 @@ void insertLinks(TdmGZ &gz, const LinkTable &link, const QList<LinkKeys> &links,
             qAction.close();
             LinkNumbering numbering = LinkNumbering::afterMax(largest);
             for (const LinkKeys &keys : links) {
-                qAction.setText(insertStatement(link, numbering.next(), keys, mode));
+                const int id = numbering.next();
+                AuditTrail::Fields values = {{QStringLiteral("ID"), id}};
+                if (link.hasMode)
+                    values.append({QStringLiteral("UkljucenIPinKod"), mode});
+                AuditTrail::recordNew(gz.connMain->database(), link.table, auditKey(link, keys), values,
+                                      AuditTrail::Action::Link);
+                qAction.setText(insertStatement(link, id, keys, mode));
                 qAction.execute();
             }
         });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/AuditTrail.h"
+
 #include <QList>
 #include <QString>
 
@@ -31,6 +33,9 @@ struct LinkKeys
 
 QString insertStatement(const LinkTable &link, int id, const LinkKeys &keys, int mode);
 
+// The link as the audit trail names it: its two keys, in the table's column order.
+AuditTrail::Fields auditKey(const LinkTable &link, const LinkKeys &keys);
+
 // Sets the mode of the zone link of holder (person or group) and zone.
 QString modeUpdateStatement(const LinkTable &link, int mode, const QString &holder, const QString &zone);
 
@@ -40,6 +45,6 @@ QString deleteStatement(const LinkTable &link, const QString &masterColumn, cons
 
 // Inserts one link row per entry of links, in their order, in one transaction on the
 // connection of gz, through its qAction: the first takes the table's largest ID plus 1,
-// each further one the next number. Any failure rolls the whole batch back and throws
-// DbError.
+// each further one the next number; each goes on the audit trail. Any failure rolls the
+// whole batch back and throws DbError.
 void insertLinks(TdmGZ &gz, const LinkTable &link, const QList<LinkKeys> &links, int mode);

@@ -5,6 +5,7 @@
 #include "admin/uDepartements.h"
 #include "admin/uEmployeeDialog.h"
 #include "admin/uNewMediaID.h"
+#include "db/AuditTrail.h"
 #include "db/DbError.h"
 #include "db/NamedQuery.h"
 #include "db/PinCode.h"
@@ -88,11 +89,12 @@ void PersonCommands::reread(NamedQuery *query)
     }
 }
 
-bool PersonCommands::runStatements(const QStringList &statements)
+bool PersonCommands::runStatements(const QStringList &statements, const std::function<void(const QSqlDatabase &)> &record)
 {
     TdmGZ &gz = m_browser.dataGZ();
     try {
         gz.connMain->transaction([&] {
+            record(gz.connMain->database());
             for (const QString &sql : statements) {
                 gz.qAction->setText(sql);
                 gz.qAction->execute();
@@ -140,8 +142,10 @@ void PersonCommands::deletePerson()
                                 true))
         return;
     // The person's links go too: left under the ID, they would open doors for whoever
-    // is given that ID next.
-    if (runStatements(PersonRecords::deleteStatements(id)))
+    // is given that ID next. The record is the person's.
+    if (runStatements(PersonRecords::deleteStatements(id), [&](const QSqlDatabase &db) {
+            AuditTrail::recordDeletion(db, QStringLiteral("Zaposleni"), {{QStringLiteral("IDZaposlenog"), id}});
+        }))
         reread(persons);
 }
 
@@ -165,7 +169,13 @@ void PersonCommands::deleteMediaID()
     const QString mediaID = media->isActive() && media->currentRow() >= 0 ? media->asString(QStringLiteral("IDNo"))
                                                                          : QString();
     if (!runStatements({QStringLiteral("DELETE FROM zaposleni_IDmemorija where idzaposlenog = ") + quoted(personID)
-                      + QStringLiteral(" and idNO = ") + quoted(mediaID)}))
+                        + QStringLiteral(" and idNO = ") + quoted(mediaID)},
+                       [&](const QSqlDatabase &db) {
+                           AuditTrail::recordDeletion(db, QStringLiteral("Zaposleni_IDMemorija"),
+                                                      {{QStringLiteral("IDZaposlenog"), personID},
+                                                       {QStringLiteral("IDNo"), mediaID}},
+                                                      AuditTrail::Action::Unlink);
+                       }))
         return;
     // A failed rebuild is not reported: the assignment is gone either way.
     SavePinCode(m_browser.dataGZ(), personID, pin, false, true);

@@ -9,6 +9,7 @@ class CommandTable;
 class MainBrowser;
 class NamedQuery;
 class QDialog;
+class QSqlDatabase;
 class TfrmDepartements;
 class TfrmEditEmployee;
 class TfrmNewEmployee;
@@ -47,9 +48,10 @@ private:
     // The master list does not redraw while a person dialog is open.
     void runPersonDialog(QDialog *dialog);
     bool hasFocusedPerson() const;
-    // Runs statements on TdmGZ's action query in one transaction of their own; false,
-    // after an error box with the database's text, when the database refused one.
-    bool runStatements(const QStringList &statements);
+    // Runs statements on TdmGZ's action query in one transaction of their own, with their
+    // record on the audit trail (made first, by record); false, after an error box with
+    // the database's text, when the database refused one.
+    bool runStatements(const QStringList &statements, const std::function<void(const QSqlDatabase &)> &record);
     void reread(NamedQuery *query);
 
     MainBrowser &m_browser;

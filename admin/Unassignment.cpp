@@ -50,12 +50,22 @@ const Rule *ruleFor(View view, const QString &tab)
     return nullptr;
 }
 
+namespace {
+
+// Only the link of the row's own kind goes: a person and a group may share an ID.
+RowLink linkOf(const Rule &rule, const SelectedRow &row)
+{
+    if (rule.markedRowsAreGroups && row.marker == QLatin1String("."))
+        return {&LinkTables::GroupZone, rule.rows.masterColumn, kGroupKey};
+    return rule.rows;
+}
+
+} // namespace
+
 QString deleteStatementFor(const Rule &rule, const QString &masterKey, const SelectedRow &row)
 {
-    // Only the link of the row's own kind goes: a person and a group may share an ID.
-    if (rule.markedRowsAreGroups && row.marker == QLatin1String("."))
-        return deleteStatement(LinkTables::GroupZone, rule.rows.masterColumn, masterKey, kGroupKey, row.key);
-    return deleteStatement(*rule.rows.table, rule.rows.masterColumn, masterKey, rule.rows.keyColumn, row.key);
+    const RowLink link = linkOf(rule, row);
+    return deleteStatement(*link.table, link.masterColumn, masterKey, link.keyColumn, row.key);
 }
 
 void removeLinks(TdmGZ &gz, const Rule &rule, const QString &masterKey, const QList<SelectedRow> &rows)
@@ -63,6 +73,12 @@ void removeLinks(TdmGZ &gz, const Rule &rule, const QString &masterKey, const QL
     NamedQuery &qAction = *gz.qAction;
     gz.connMain->transaction([&] {
         for (const SelectedRow &row : rows) {
+            const RowLink link = linkOf(rule, row);
+            const bool masterFirst = link.masterColumn == link.table->firstColumn;
+            AuditTrail::recordDeletion(gz.connMain->database(), link.table->table,
+                                       auditKey(*link.table, masterFirst ? LinkKeys{masterKey, row.key}
+                                                                         : LinkKeys{row.key, masterKey}),
+                                       AuditTrail::Action::Unlink);
             qAction.setText(deleteStatementFor(rule, masterKey, row));
             qAction.execute();
         }

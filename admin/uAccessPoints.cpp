@@ -1,6 +1,7 @@
 #include "admin/uAccessPoints.h"
 
 #include "admin/ActionQuery.h"
+#include "db/AuditTrail.h"
 #include "db/DbError.h"
 #include "db/LinkNumbering.h"
 #include "db/SqlText.h"
@@ -13,6 +14,20 @@ namespace {
 
 const QString InputError = QStringLiteral("Greska u unosu, podaci nisu dodati u bazu.");
 const QString LinkTable = QStringLiteral("tblDorvZone_TackePristupa");
+const QString PointTable = QStringLiteral("tblDorvTackePristupa");
+
+// An access point with the zone it opens, as one record of the audit trail.
+AuditTrail::Fields keyOf(const CatalogueRecord &r)
+{
+    return {{QStringLiteral("IDTackePristupa"), r.value(QStringLiteral("IDTackePristupa"))}};
+}
+
+AuditTrail::Fields valuesOf(const CatalogueRecord &r)
+{
+    return {{QStringLiteral("IDTackePristupa"), r.value(QStringLiteral("IDTackePristupa"))},
+            {QStringLiteral("Naziv"), r.value(QStringLiteral("Naziv"))},
+            {QStringLiteral("IDZone"), r.value(QStringLiteral("IDZone"))}};
+}
 
 CatalogueEntry accessPoints()
 {
@@ -94,6 +109,7 @@ public:
     {
         const QString id = r.value(QStringLiteral("IDTackePristupa")).toString();
         m_gz.connMain->transaction([&] {
+            AuditTrail::recordNew(db(), PointTable, keyOf(r), valuesOf(r).mid(1));
             run(QStringLiteral("INSERT INTO tblDorvTackePristupa(IDTackePristupa, Naziv) VALUES (") + quoted(id)
                 + QStringLiteral(", ") + quoted(r.value(QStringLiteral("Naziv")).toString()) + QStringLiteral(")"));
             insertLink(r.value(QStringLiteral("IDZone")).toString(), id);
@@ -106,6 +122,7 @@ public:
         const QString newId = after.value(QStringLiteral("IDTackePristupa")).toString();
         const QString zone = after.value(QStringLiteral("IDZone")).toString();
         m_gz.connMain->transaction([&] {
+            AuditTrail::recordChange(db(), PointTable, keyOf(before), valuesOf(before), valuesOf(after));
             ActionQuery::requireChanged(
                 run(QStringLiteral("UPDATE tblDorvTackePristupa SET IDTackePristupa = ") + quoted(newId)
                     + QStringLiteral(", Naziv = ") + quoted(after.value(QStringLiteral("Naziv")).toString())
@@ -126,6 +143,7 @@ public:
     {
         const QString id = quoted(r.value(QStringLiteral("IDTackePristupa")).toString());
         m_gz.connMain->transaction([&] {
+            AuditTrail::recordDeletion(db(), PointTable, keyOf(r), valuesOf(r));
             run(QStringLiteral("DELETE FROM tblDorvZone_TackePristupa WHERE IDTackePristupa = ") + id
                 + QStringLiteral(" AND IDZone = ") + quoted(r.value(QStringLiteral("IDZone")).toString()));
             run(QStringLiteral("DELETE FROM tblDorvTackePristupa WHERE IDTackePristupa = ") + id);
@@ -134,6 +152,7 @@ public:
 
 private:
     int run(const QString &sql) { return ActionQuery::execute(*m_gz.qAction, sql); }
+    QSqlDatabase db() const { return m_gz.connMain->database(); }
 
     void insertLink(const QString &zone, const QString &accessPoint)
     {

@@ -2,6 +2,7 @@
 
 #include "admin/DepartmentComboBox.h"
 #include "admin/DepartmentTree.h"
+#include "db/AuditTrail.h"
 #include "db/DbError.h"
 #include "db/NamedQuery.h"
 #include "db/SqlText.h"
@@ -89,6 +90,11 @@ int TfrmDepartementDialog::run(const QString &sql)
     return qAction.execute();
 }
 
+QSqlDatabase TfrmDepartementDialog::database() const
+{
+    return m_dmGZ.connMain->database();
+}
+
 void TfrmDepartementDialog::btnOKClick()
 {
     const Values values{edtIDSektora->text(), edtNazivSektora->text(), cbbNadredjeni->departmentID()};
@@ -131,6 +137,11 @@ TfrmNewDepartement::TfrmNewDepartement(TdmGZ &dmGZ, QWidget *parent)
 
 void TfrmNewDepartement::write(const Values &values)
 {
+    AuditTrail::Fields stored = {{QStringLiteral("NazivSektora"), values.name}};
+    if (!values.parentId.isEmpty())
+        stored.append({QStringLiteral("Nadredjeni"), values.parentId});
+    AuditTrail::recordNew(database(), QStringLiteral("Sektor"),
+                          {{QStringLiteral("IDSektora"), values.id}}, stored);
     // The parent is the chosen department's ID itself: a parent looked up by name could
     // match several departments, or none and so insert nothing.
     if (values.parentId.isEmpty())
@@ -166,6 +177,11 @@ void TfrmEditDepartement::opened()
 
 void TfrmEditDepartement::write(const Values &values)
 {
+    AuditTrail::recordChange(database(), QStringLiteral("Sektor"),
+                             {{QStringLiteral("IDSektora"), m_oldID}},
+                             {{QStringLiteral("IDSektora"), values.id},
+                              {QStringLiteral("NazivSektora"), values.name},
+                              {QStringLiteral("Nadredjeni"), values.parentId}});
     // Without a parent, Nadredjeni becomes the empty text.
     const int changed = run(QStringLiteral("UPDATE Sektor set IDSektora = ") + quoted(values.id)
                             + QStringLiteral(", NazivSektora = ") + quoted(values.name)

@@ -4,6 +4,8 @@
 #include "admin/DialogTransaction.h"
 #include "widgets/FixedDialog.h"
 
+#include <QSqlDatabase>
+
 class DepartmentComboBox;
 class NamedQuery;
 class QLineEdit;
@@ -43,6 +45,8 @@ protected:
 
     // Runs one statement; the number of rows it changed.
     int run(const QString &sql);
+    // The connection the statements run on, for their record on the audit trail.
+    QSqlDatabase database() const;
 
 private:
     void rereadLookup();

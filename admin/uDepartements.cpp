@@ -2,6 +2,7 @@
 
 #include "admin/ActionQuery.h"
 #include "admin/uDepartementDialog.h"
+#include "db/AuditTrail.h"
 #include "db/DbError.h"
 #include "db/NamedQuery.h"
 #include "db/NamedQueryModel.h"
@@ -130,6 +131,8 @@ void TfrmDepartements::btnDeleteClick()
         return;
     try {
         m_browser.dataGZ().connMain->transaction([&] {
+            AuditTrail::recordDeletion(m_browser.dataGZ().connMain->database(), QStringLiteral("Sektor"),
+                                       {{QStringLiteral("IDSektora"), id}});
             qAction.setText(QStringLiteral("delete from Sektor where IDSektora = ") + SqlText::quoted(id));
             qAction.execute();
         });

@@ -1,13 +1,30 @@
 #include "admin/uTimeIntervals.h"
 
 #include "admin/ActionQuery.h"
+#include "db/AuditTrail.h"
 #include "db/SqlText.h"
 #include "db/uDMGZ.h"
 #include "db/uDMProperties.h"
 
+#include <functional>
+
 using SqlText::quoted;
 
 namespace {
+
+const QString Table = QStringLiteral("tblDorvVremenskiIntervali");
+
+AuditTrail::Fields keyOf(const CatalogueRecord &r)
+{
+    return {{QStringLiteral("IDIntervala"), r.value(QStringLiteral("ID"))}};
+}
+
+AuditTrail::Fields valuesOf(const CatalogueRecord &r)
+{
+    return {{QStringLiteral("IDIntervala"), r.value(QStringLiteral("ID"))},
+            {QStringLiteral("Od"), r.value(QStringLiteral("From"))},
+            {QStringLiteral("Do"), r.value(QStringLiteral("To"))}};
+}
 
 CatalogueEntry timeIntervals()
 {
@@ -55,7 +72,8 @@ public:
 
     void insert(const CatalogueRecord &r) override
     {
-        run(QStringLiteral("INSERT INTO tblDorvVremenskiIntervali(IDIntervala, Od, Do, OdOffset, DoOffset) VALUES (")
+        run([&](const QSqlDatabase &db) { AuditTrail::recordNew(db, Table, keyOf(r), valuesOf(r).mid(1)); },
+            QStringLiteral("INSERT INTO tblDorvVremenskiIntervali(IDIntervala, Od, Do, OdOffset, DoOffset) VALUES (")
             + quoted(r.value(QStringLiteral("ID")).toString()) + QStringLiteral(", ")
             + quoted(r.value(QStringLiteral("From")).toString()) + QStringLiteral(", ")
             + quoted(r.value(QStringLiteral("To")).toString()) + QStringLiteral(", 0, 0)"));
@@ -63,7 +81,10 @@ public:
 
     void update(const CatalogueRecord &before, const CatalogueRecord &after) override
     {
-        run(QStringLiteral("UPDATE tblDorvVremenskiIntervali SET IDIntervala = ")
+        run([&](const QSqlDatabase &db) {
+            AuditTrail::recordChange(db, Table, keyOf(before), valuesOf(before), valuesOf(after));
+        },
+            QStringLiteral("UPDATE tblDorvVremenskiIntervali SET IDIntervala = ")
                 + quoted(after.value(QStringLiteral("ID")).toString()) + QStringLiteral(", Od = ")
                 + quoted(after.value(QStringLiteral("From")).toString()) + QStringLiteral(", Do = ")
                 + quoted(after.value(QStringLiteral("To")).toString()) + QStringLiteral(" WHERE IDIntervala = ")
@@ -73,14 +94,17 @@ public:
 
     void remove(const CatalogueRecord &r) override
     {
-        run(QStringLiteral("DELETE FROM tblDorvVremenskiIntervali WHERE IDIntervala = ")
+        run([&](const QSqlDatabase &db) { AuditTrail::recordDeletion(db, Table, keyOf(r), valuesOf(r)); },
+            QStringLiteral("DELETE FROM tblDorvVremenskiIntervali WHERE IDIntervala = ")
             + quoted(r.value(QStringLiteral("ID")).toString()));
     }
 
 private:
-    void run(const QString &sql, bool mustChange = false)
+    // The statement with its record on the audit trail, in one transaction.
+    void run(const std::function<void(const QSqlDatabase &)> &record, const QString &sql, bool mustChange = false)
     {
         m_gz.connMain->transaction([&] {
+            record(m_gz.connMain->database());
             const int changed = ActionQuery::execute(*m_gz.qAction, sql);
             if (mustChange)
                 ActionQuery::requireChanged(changed, QStringLiteral("tblDorvVremenskiIntervali"));

@@ -65,6 +65,10 @@ void TfrmZoneAccess::btnOKClick()
         const QString holder = (zoneView ? detail : holders)->asString(QStringLiteral("ID"));
         NamedQuery &qAction = *m_browser.dataGZ().qAction;
         m_browser.dataGZ().connMain->transaction([&] {
+            AuditTrail::recordChange(m_browser.dataGZ().connMain->database(), m_link.table,
+                                     auditKey(m_link, {holder, zone}),
+                                     {{QStringLiteral("UkljucenIPinKod"), cmbAccess->currentIndex()}},
+                                     AuditTrail::Action::AccessMode);
             qAction.setText(modeUpdateStatement(m_link, cmbAccess->currentIndex(), holder, zone));
             qAction.execute();
         });

@@ -2,6 +2,7 @@
 
 #include "admin/AccessReportCommands.h"
 #include "admin/AssignmentCommands.h"
+#include "admin/AuditCommands.h"
 #include "admin/CatalogueCommands.h"
 #include "admin/PersonCommands.h"
 #include "app/uDlgConnect.h"
@@ -59,6 +60,7 @@ TfrmDorvalen::TfrmDorvalen(const CommandLinkPorts &ports, QWidget *parent)
     new AssignmentCommands(*this, m_commands, this);
     new CatalogueCommands(*this, m_commands, this);
     new AccessReportCommands(*this, m_commands, this);
+    new AuditCommands(*this, m_commands, this);
     m_commands.bind(this, m_commandNames);
 
     connect(tabMain, &QTabBar::currentChanged, this, &TfrmDorvalen::tabMainChange);

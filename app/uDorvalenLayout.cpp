@@ -131,6 +131,9 @@ void TfrmDorvalen::buildMenus()
     activities->addSeparator();
     commandAction(activities, QStringLiteral("Pregledpristupa1"), QStringLiteral("Pregled pristupa"));
     commandAction(activities, QStringLiteral("KoNosiMedij1"), QStringLiteral("Ko nosi ovaj medij?"));
+    activities->addSeparator();
+    commandAction(activities, QStringLiteral("UvozizCSV1"), QStringLiteral("Uvoz iz CSV"));
+    commandAction(activities, QStringLiteral("Dnevnikizmena1"), QStringLiteral("Dnevnik izmena"));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Pomoć"));
     Oprogramu1 = commandAction(help, QStringLiteral("Oprogramu1"), QStringLiteral("O programu"));

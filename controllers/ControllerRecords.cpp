@@ -1,6 +1,7 @@
 #include "controllers/ControllerRecords.h"
 
 #include "controllers/ControllerModels.h"
+#include "db/AuditTrail.h"
 #include "db/NamedQuery.h"
 #include "db/SqlText.h"
 #include "db/uDMGZ.h"
@@ -148,9 +149,26 @@ void DeleteController(TdmGZ &gz)
     });
 }
 
+namespace {
+
+const QString ContactLinks = QStringLiteral("tblDorvKontaktiKontrolera_TackePristupa");
+
+AuditTrail::Fields contactKey(int contactId)
+{
+    return {{QStringLiteral("IDKontakta"), contactId}};
+}
+
+} // namespace
+
 void LinkContact(TdmGZ &gz, int contactId, const QString &accessPoint)
 {
     gz.connMain->transaction([&] {
+        const QSqlDatabase db = gz.connMain->database();
+        const AuditTrail::Fields point = {{QStringLiteral("IDTackePristupa"), accessPoint}};
+        if (AuditTrail::stored(db, ContactLinks, contactKey(contactId)).isEmpty())
+            AuditTrail::recordNew(db, ContactLinks, contactKey(contactId), point, AuditTrail::Action::Link);
+        else
+            AuditTrail::recordChange(db, ContactLinks, contactKey(contactId), point);
         run(*gz.qAction, deleteLinkStatement(contactId));
         run(*gz.qAction, insertLinkStatement(contactId, accessPoint));
     });
@@ -158,5 +176,9 @@ void LinkContact(TdmGZ &gz, int contactId, const QString &accessPoint)
 
 void UnlinkContact(TdmGZ &gz, int contactId)
 {
-    gz.connMain->transaction([&] { run(*gz.qAction, deleteLinkStatement(contactId)); });
+    gz.connMain->transaction([&] {
+        AuditTrail::recordDeletion(gz.connMain->database(), ContactLinks, contactKey(contactId),
+                                   AuditTrail::Action::Unlink);
+        run(*gz.qAction, deleteLinkStatement(contactId));
+    });
 }

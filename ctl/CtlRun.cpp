@@ -1,5 +1,7 @@
 #include "ctl/CtlRun.h"
 
+#include "db/AuditTrail.h"
+#include "db/DbError.h"
 #include "db/PinCode.h"
 #include "db/uDMGZ.h"
 #include "link/AnswerPeers.h"
@@ -40,6 +42,36 @@ void addPersons(CtlReport &report, TdmGZ &dmGZ)
                     report.persons.insert(mediaId, FindPersonByMediaID(dmGZ, mediaId));
             }
         }
+    }
+}
+
+// A write into the controllers goes on the audit trail: which ones, how many slots, the
+// outcome. The write itself has happened either way; a record that fails is reported.
+void recordWrite(const CtlReport &report, TdmGZ &dmGZ, QTextStream &err)
+{
+    if (report.command != SyncCommand::Write && report.command != SyncCommand::WriteDifferences)
+        return;
+    QStringList controllers;
+    QStringList written;
+    int slotCount = 0;
+    for (const CtlControllerLine &line : report.controllers) {
+        // A type without a table has nothing to be written.
+        if (line.outcome.result == ControllerOutcome::Result::NoTable)
+            continue;
+        controllers.append(line.id);
+        slotCount += line.outcome.slotsWritten;
+        if (line.outcome.answeredFully())
+            written.append(line.id);
+    }
+    if (controllers.isEmpty())
+        return;
+    const QString outcome = written.size() == controllers.size()
+                                ? QStringLiteral("upisano")
+                                : QStringLiteral("nije upisano u sve; upisani: %1").arg(written.join(QStringLiteral(", ")));
+    try {
+        AuditTrail::recordControllerWrite(*dmGZ.connMain, controllers, slotCount, outcome);
+    } catch (const DbError &e) {
+        err << "dorvalen-ctl: " << QStringLiteral("upis nije zabeležen u dnevnik izmena: ") << e.text() << "\n";
     }
 }
 
@@ -115,6 +147,7 @@ int RunCtl(const CtlRequest &request, QTextStream &out, QTextStream &err)
     AllowAnswersFromServersOf(listener, setup.devices, ReplyListener::PeerLookup::Now);
 
     CtlReport report = runSync(request, setup, listener, err);
+    recordWrite(report, *setup.dmGZ, err);
     report.warnings = setup.warnings;
     if (request.details)
         addPersons(report, *setup.dmGZ);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/AuditTrail.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -62,6 +64,11 @@ public:
     NamedQuery *master() const { return m_master; }
 
     void setUpdateTarget(const UpdateTarget &target) { m_target = target; }
+    // Every row posted or removed goes on the audit trail in the transaction of its write:
+    // a new row with the action inserted, a changed one with what changed, a removed one
+    // with the action removed.
+    void setAudited(AuditTrail::Action inserted = AuditTrail::Action::New,
+                    AuditTrail::Action removed = AuditTrail::Action::Delete);
     bool isEditable() const { return !m_target.table.isEmpty(); }
 
     void open();
@@ -151,6 +158,9 @@ private:
     QString columnOf(int field) const;
     QList<int> writableFields() const;
     QString keyCondition(const QList<QVariant> &keyRow, QVariantList &binds) const;
+    AuditTrail::Fields auditFields(const QList<QVariant> &row, const QList<int> &fields) const;
+    void auditPosted(const QList<int> &fields) const;
+    void auditRemoved() const;
 
     DbConnection *m_connection;
     QString m_text;
@@ -170,4 +180,7 @@ private:
     QList<QVariant> m_saved;
     QList<bool> m_modified;
     int m_deferredRow = -1;
+    bool m_audited = false;
+    AuditTrail::Action m_auditInserted = AuditTrail::Action::New;
+    AuditTrail::Action m_auditRemoved = AuditTrail::Action::Delete;
 };

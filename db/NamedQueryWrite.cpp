@@ -85,6 +85,62 @@ QString NamedQuery::keyCondition(const QList<QVariant> &keyRow, QVariantList &bi
     return parts.join(QStringLiteral(" AND "));
 }
 
+void NamedQuery::setAudited(AuditTrail::Action inserted, AuditTrail::Action removed)
+{
+    m_audited = true;
+    m_auditInserted = inserted;
+    m_auditRemoved = removed;
+}
+
+AuditTrail::Fields NamedQuery::auditFields(const QList<QVariant> &row, const QList<int> &fields) const
+{
+    AuditTrail::Fields out;
+    for (int f : fields) {
+        // A photo never fetched is not known, so it is not told.
+        if (row.at(f).isValid())
+            out.append({columnOf(f), row.at(f)});
+    }
+    return out;
+}
+
+void NamedQuery::auditPosted(const QList<int> &fields) const
+{
+    if (!m_audited)
+        return;
+    QList<int> keys;
+    for (const QString &key : m_target.keyFields)
+        keys.append(requireField(key));
+    const QList<QVariant> &row = m_rows.at(m_current);
+    AuditTrail::Entry entry;
+    if (m_state == Insert) {
+        entry = {m_target.table, AuditTrail::keyText(auditFields(row, keys)), m_auditInserted, QString(),
+                 AuditTrail::describe(auditFields(row, fields))};
+    } else {
+        entry = AuditTrail::changeOf(m_target.table, auditFields(m_saved, keys), auditFields(m_saved, fields),
+                                     auditFields(row, fields));
+    }
+    if (!entry.table.isEmpty())
+        AuditTrail::write(m_connection->database(), entry);
+}
+
+void NamedQuery::auditRemoved() const
+{
+    if (!m_audited)
+        return;
+    QList<int> keys;
+    for (const QString &key : m_target.keyFields)
+        keys.append(requireField(key));
+    QList<int> fields;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (!columnOf(i).isEmpty() && !m_target.readOnlyFields.contains(fieldName(i), Qt::CaseInsensitive))
+            fields.append(i);
+    }
+    const QList<QVariant> &row = m_rows.at(m_current);
+    AuditTrail::write(m_connection->database(), {m_target.table, AuditTrail::keyText(auditFields(row, keys)),
+                                                 m_auditRemoved, AuditTrail::describe(auditFields(row, fields)),
+                                                 QString()});
+}
+
 void NamedQuery::writeInTransaction(const std::function<void()> &write)
 {
     m_connection->transaction(write);
@@ -139,6 +195,7 @@ void NamedQuery::post()
             const QSqlQuery q = run(this, m_connection->database(), sql, binds);
             if (!m_target.identityField.isEmpty())
                 identity = q.lastInsertId();
+            auditPosted(fields);
         });
         if (!m_target.identityField.isEmpty())
             m_rows[m_current][requireField(m_target.identityField)] = identity;
@@ -148,7 +205,10 @@ void NamedQuery::post()
             sets.append(c + QStringLiteral(" = ?"));
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                 .arg(m_target.table, sets.join(QStringLiteral(", ")), keyCondition(m_saved, binds));
-        writeInTransaction([&] { requireOneRow(this, run(this, m_connection->database(), sql, binds)); });
+        writeInTransaction([&] {
+            requireOneRow(this, run(this, m_connection->database(), sql, binds));
+            auditPosted(fields);
+        });
     }
     m_state = Browse;
     m_saved.clear();
@@ -186,7 +246,10 @@ void NamedQuery::remove()
         fail(QStringLiteral("Cannot delete: the dataset is empty"));
     QVariantList binds;
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_target.table, keyCondition(m_rows.at(m_current), binds));
-    writeInTransaction([&] { requireOneRow(this, run(this, m_connection->database(), sql, binds)); });
+    writeInTransaction([&] {
+        auditRemoved();
+        requireOneRow(this, run(this, m_connection->database(), sql, binds));
+    });
     const int row = m_current;
     emit aboutToReset();
     m_rows.removeAt(row);

@@ -1,8 +1,13 @@
 #include "db/PinCode.h"
 
+#include "db/AuditTrail.h"
 #include "db/DbConnection.h"
+#include "db/DbError.h"
 #include "db/uDMGZ.h"
 #include "base/iButton.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <stdexcept>
 
@@ -50,6 +55,10 @@ int SavePinCode(TdmGZ &dmGZ, const QString &personID, const QString &pin, bool s
     try {
         dmGZ.connMain->transaction([&] {
             if (savePin) {
+                // Saved with the person it is already on record; only a PIN changed here is new.
+                AuditTrail::recordChange(dmGZ.connMain->database(), QStringLiteral("Zaposleni"),
+                                         {{QStringLiteral("IDZaposlenog"), personID}},
+                                         {{QStringLiteral("PinKod"), pin}});
                 qAction.setText(QStringLiteral("UPDATE Zaposleni SET PinKod = :PinKod WHERE IDZaposlenog = :IDZaposlenog"));
                 qAction.setParameter(QStringLiteral("PinKod"), pin.isNull() ? QStringLiteral("") : pin);
                 qAction.setParameter(QStringLiteral("IDZaposlenog"), personID);
@@ -64,6 +73,50 @@ int SavePinCode(TdmGZ &dmGZ, const QString &personID, const QString &pin, bool s
         qAction.close();
         return PinNotSaved;
     }
+}
+
+QStringList RebuildPinBearingMediaIDs(const QSqlDatabase &db, const QHash<QString, QString> &pins)
+{
+    QHash<QString, QString> byKey;
+    for (auto it = pins.cbegin(); it != pins.cend(); ++it)
+        byKey.insert(it.key().toLower(), it.key());
+    QSqlQuery active(db);
+    active.setForwardOnly(true);
+    if (!active.exec(QStringLiteral("SELECT IDZaposlenog, IDNo FROM viewMediaIDActive")))
+        throw DbError(active.lastError().text());
+    // Only a person with exactly one active media ID gets the PIN-bearing form.
+    QHash<QString, QStringList> held;
+    while (active.next()) {
+        const QString person = active.value(0).toString().toLower();
+        if (byKey.contains(person))
+            held[person].append(active.value(1).toString());
+    }
+    QSqlQuery update(db);
+    if (!update.prepare(QStringLiteral("UPDATE Zaposleni_IDMemorija SET IDNoSaPinKodom = ? "
+                                       "WHERE IDZaposlenog = ? AND IDNo = ?")))
+        throw DbError(update.lastError().text());
+    QStringList skipped;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (it.value().size() != 1)
+            continue;
+        const QString person = byKey.value(it.key());
+        const QString pin = pins.value(person);
+        const QString mediaId = it.value().first();
+        QString pinBearing = QStringLiteral("");
+        try {
+            if (!pin.isEmpty())
+                pinBearing = PinBearingMediaID(mediaId, pin);
+        } catch (const std::exception &) {
+            skipped.append(person);
+            continue;
+        }
+        update.addBindValue(pinBearing);
+        update.addBindValue(person);
+        update.addBindValue(mediaId);
+        if (!update.exec())
+            throw DbError(update.lastError().text());
+    }
+    return skipped;
 }
 
 QString FindPersonByMediaID(TdmGZ &dmGZ, const QString &mediaID)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class TdmGZ;
 
@@ -16,6 +19,12 @@ enum PinCodeResult {
 // validates the PIN. The PIN-bearing form is rebuilt only when the person holds exactly
 // one active media ID; an empty PIN clears it.
 int SavePinCode(TdmGZ &dmGZ, const QString &personID, const QString &pin, bool savePin, bool rebuildMediaID);
+
+// The rebuild of SavePinCode for many persons at once (an import), on db inside the
+// caller's transaction: pins maps person IDs to their PINs. Persons whose one active
+// media ID cannot carry a PIN (too short, not hexadecimal) are left as they are and
+// returned. Database failures throw DbError.
+QStringList RebuildPinBearingMediaIDs(const QSqlDatabase &db, const QHash<QString, QString> &pins);
 
 // "ID Prezime Ime" of the person who holds the active media ID, in its plain or its
 // PIN-bearing form, or empty text, also on any error.

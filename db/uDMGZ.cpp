@@ -85,4 +85,8 @@ TdmGZ::TdmGZ(QObject *parent)
     qControllersDet->setUpdateTarget(contacts);
     qControllersDet->setMaster(qControllers);
     viewDorvKontroleri_tackePristupa->setMaster(qControllers);
+    // The catalogues edited on their own lists; a controller's contacts follow its model
+    // and are not a change of their own.
+    for (NamedQuery *q : {qZones, qGroups, qControllers})
+        q->setAudited();
 }

@@ -64,4 +64,7 @@ TdmMain::TdmMain(QObject *parent)
     qZaposleni_Memorija->setUpdateTarget(
         {QStringLiteral("Zaposleni_IDMemorija"), {QStringLiteral("IDZaposlenog"), QStringLiteral("IDNo")}, {}, {}, {}, {}});
     qViewMediaIDHist->setMaster(qPersons);
+    // Persons and the media IDs they are given are changed through these two.
+    qPersons->setAudited();
+    qZaposleni_Memorija->setAudited(AuditTrail::Action::Link, AuditTrail::Action::Unlink);
 }

@@ -4,6 +4,7 @@
 #include "db/Schema.h"
 #include "db/schema/DemoData.h"
 #include "base/Version.h"
+#include "tools/DbToolImport.h"
 #include "tools/DbToolOrphans.h"
 #include "tools/DbToolReport.h"
 #include "tools/DbToolCommands.h"
@@ -50,6 +51,7 @@ int usage(const char *problem)
         std::fprintf(stderr, "dorvalen-db: %s\n", problem);
     std::fputs(kUsage, problem ? stderr : stdout);
     std::fputs(kDbToolOrphansUsage, problem ? stderr : stdout);
+    std::fputs(kImportUsage, problem ? stderr : stdout);
     return problem ? 2 : 0;
 }
 
@@ -142,6 +144,8 @@ int main(int argc, char **argv)
         return checkCommand(args);
     if (command == QLatin1String("upgrade"))
         return upgradeCommand(args);
+    if (command == QLatin1String("import"))
+        return importCommand(args);
     if (command == QLatin1String("mssql-script")) {
         if (!args.isEmpty())
             return usage("mssql-script takes no arguments");

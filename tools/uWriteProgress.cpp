@@ -1,6 +1,8 @@
 #include "tools/uWriteProgress.h"
 
+#include "db/AuditTrail.h"
 #include "db/DbConnection.h"
+#include "db/DbError.h"
 #include "link/devices/BackgroundImageLoad.h"
 #include "link/transport/CommandLink.h"
 #include "link/sync/ControllerEngine.h"
@@ -100,6 +102,7 @@ void TfrmWriteProgress::Execute(CommandLink &link)
     const QMetaObject::Connection finished =
         connect(&engine, &ControllerEngine::jobFinished, this, &TfrmWriteProgress::jobFinished);
     exec();
+    recordRun();
     // Answers that come after the window has closed are not its business.
     disconnect(progress);
     disconnect(finished);
@@ -144,9 +147,13 @@ void TfrmWriteProgress::activate()
     m_ending.clear();
     m_summaryText.clear();
     m_load = DBImagesLoad();
+    m_planned.clear();
+    m_written.clear();
+    m_slotsWritten = 0;
     for (int slot = 0; slot < m_devices.Count; ++slot) {
         if (writable(slot)) {
             total += m_devices.Device(slot)->TableEnd();
+            m_planned.append(m_devices.Device(slot)->ID);
         } else if (const TDevice *device = m_devices.Device(slot); device && device->Capacity > 0) {
             notes.append(notANumberWarning(*device));
             m_fates.insert(slot, {Fate::PassedOver, QStringLiteral("ID kontrolera nije ceo broj")});
@@ -233,6 +240,8 @@ void TfrmWriteProgress::jobFinished(const ControllerJob *job)
                                        ? QStringLiteral("kontroler javlja drugu vrednost za %1 reči")
                                              .arg(job->outcome().wordsNotHeld)
                                        : QString());
+        m_written.append(job->device().ID);
+        m_slotsWritten += job->device().Capacity;
         qCDebug(lcWriteProgress, "!!! Pokrecem upis u sledeci uredjaj");
         ++CurrentDevice;
         TimerWrite->start();
@@ -359,6 +368,20 @@ void TfrmWriteProgress::finish()
     TimerCheck->stop();
     if (isVisible())
         done(QDialog::Accepted);
+}
+
+void TfrmWriteProgress::recordRun()
+{
+    if (m_planned.isEmpty())
+        return;
+    const QString outcome = m_written.size() == m_planned.size()
+                                ? QStringLiteral("upisano")
+                                : QStringLiteral("prekinuto; upisani: %1").arg(m_written.join(QStringLiteral(", ")));
+    try {
+        AuditTrail::recordControllerWrite(m_database, m_planned, m_slotsWritten, outcome);
+    } catch (const DbError &e) {
+        MessageBoxes::error(this, QStringLiteral("Upis u kontrolere nije zabeležen u dnevnik izmena: ") + e.text());
+    }
 }
 
 void TfrmWriteProgress::closeEvent(QCloseEvent *event)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -86,6 +87,7 @@ private:
     bool writable(int slot) const;
     void jobProgress(const ControllerJob *job);
     void jobFinished(const ControllerJob *job);
+    void recordRun();
     void setDevicePosition(int position);
     void finish();
     // What became of each controller of the run.
@@ -100,6 +102,10 @@ private:
     DbConnection &m_database;
     CommandLink *m_link = nullptr;
     std::unique_ptr<ControllerJob> m_job;
+    // What the run set out to write and what it wrote, for its record on the audit trail.
+    QStringList m_planned;
+    QStringList m_written;
+    int m_slotsWritten = 0;
 
     QLabel *Label1;
     QLabel *lblDevice;

@@ -35,6 +35,13 @@ QString FileChooser::openImageFile(QWidget *parent, const QString &caption)
                                         QStringLiteral("JPEG Image File (*.jpg);;BMP Image File (*.bmp)"));
 }
 
+QString FileChooser::openFile(QWidget *parent, const QString &caption, const QString &filter)
+{
+    if (script().on)
+        return scriptedName(caption);
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
 QString FileChooser::saveFile(QWidget *parent, const QString &caption, const QString &suggestedName,
                               const QString &filter)
 {

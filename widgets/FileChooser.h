@@ -12,6 +12,8 @@ class FileChooser
 public:
     // A JPEG or BMP picture; empty when cancelled.
     static QString openImageFile(QWidget *parent, const QString &caption);
+    // A file to read, of the kind filter names ("CSV (*.csv)"); empty when cancelled.
+    static QString openFile(QWidget *parent, const QString &caption, const QString &filter);
     // A file to save into, proposed as suggestedName, of the kind filter names
     // ("CSV (*.csv)"); empty when cancelled.
     static QString saveFile(QWidget *parent, const QString &caption, const QString &suggestedName,

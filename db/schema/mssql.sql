@@ -525,6 +525,31 @@ GRANT SELECT ON dbo.viewDorvZoneKontrolera TO DorvalenOperater;
 GRANT EXECUTE ON dbo.upispodatakautblDorvPodaciZaTerminale TO DorvalenOperater;
 GO
 
+-- Every change an operator makes, with the values before and after it. Written in the
+-- transaction of the change itself; the program only ever inserts and reads rows here,
+-- and so may the operators: a denial outweighs any wider right the role may be given.
+-- The time is the server's clock.
+IF OBJECT_ID(N'dbo.tblDorvDnevnikIzmena', N'U') IS NULL
+    CREATE TABLE dbo.tblDorvDnevnikIzmena (
+        ID       INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+        Vreme    DATETIME2 NOT NULL DEFAULT SYSDATETIME(),
+        Racunar  NVARCHAR(100) NULL,
+        Korisnik NVARCHAR(100) NULL,
+        Tabela   NVARCHAR(50) NULL,
+        Kljuc    NVARCHAR(200) NULL,
+        Akcija   NVARCHAR(30) NULL,
+        Pre      NVARCHAR(MAX) NULL,
+        Posle    NVARCHAR(MAX) NULL
+    );
+IF INDEXPROPERTY(OBJECT_ID(N'dbo.tblDorvDnevnikIzmena'), N'ixDnevnikIzmenaVreme', 'IndexID') IS NULL
+    CREATE INDEX ixDnevnikIzmenaVreme ON dbo.tblDorvDnevnikIzmena (Vreme);
+IF INDEXPROPERTY(OBJECT_ID(N'dbo.tblDorvDnevnikIzmena'), N'ixDnevnikIzmenaKljuc', 'IndexID') IS NULL
+    CREATE INDEX ixDnevnikIzmenaKljuc ON dbo.tblDorvDnevnikIzmena (Kljuc);
+GO
+GRANT SELECT, INSERT ON dbo.tblDorvDnevnikIzmena TO DorvalenOperater;
+DENY UPDATE, DELETE ON dbo.tblDorvDnevnikIzmena TO DorvalenOperater;
+GO
+
 -- Everything is in place: the database is at this script's version.
 IF NOT EXISTS (SELECT 1 FROM dbo.tblDorvVerzijaSeme WHERE Verzija = 2)
     INSERT INTO dbo.tblDorvVerzijaSeme (Verzija, Primenjena) VALUES (2, GETDATE());

@@ -209,6 +209,23 @@ JOIN tblDorvKontaktiKontrolera_TackePristupa kt ON kt.IDKontakta = k.IDKontakta
 JOIN tblDorvTackePristupa tp ON tp.IDTackePristupa = kt.IDTackePristupa
 JOIN tblDorvZone_TackePristupa zt ON zt.IDTackePristupa = tp.IDTackePristupa;
 
+-- Every change an operator makes, with the values before and after it. Written in the
+-- transaction of the change itself; the program only ever inserts and reads rows here.
+-- The time is the database's own clock (here the workstation's, local time).
+CREATE TABLE tblDorvDnevnikIzmena (
+    ID       INTEGER PRIMARY KEY AUTOINCREMENT,
+    Vreme    DATETIME NOT NULL DEFAULT (datetime('now', 'localtime')),
+    Racunar  VARCHAR(100) COLLATE NOCASE,
+    Korisnik VARCHAR(100) COLLATE NOCASE,
+    Tabela   VARCHAR(50) COLLATE NOCASE,
+    Kljuc    VARCHAR(200) COLLATE NOCASE,
+    Akcija   VARCHAR(30) COLLATE NOCASE,
+    Pre      TEXT COLLATE NOCASE,
+    Posle    TEXT COLLATE NOCASE
+);
+CREATE INDEX ixDnevnikIzmenaVreme ON tblDorvDnevnikIzmena (Vreme);
+CREATE INDEX ixDnevnikIzmenaKljuc ON tblDorvDnevnikIzmena (Kljuc);
+
 -- The version of the program's objects; a file without this table was made by the first
 -- version (1). The upgrade compares a file with this script and records the version.
 CREATE TABLE tblDorvVerzijaSeme (

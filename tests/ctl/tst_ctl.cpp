@@ -126,6 +126,9 @@ private slots:
                                                     "preskočeno: 1.\nOdgovora koje nijedan kontroler nije čekao: 0.\n")),
                  qPrintable(verify.out));
         QVERIFY(!verify.err.contains(u'\r')); // no progress line off a terminal
+        // The write is on the audit trail, once; the verify wrote nothing.
+        const QStringList records = site.database.rows("SELECT Kljuc, Akcija FROM tblDorvDnevnikIzmena");
+        QCOMPARE(records, QStringList{"1, 2, 3|Upis u kontrolere"});
     }
 
     // A list longer than the controller's table: the door lacks what the database grants.

@@ -6,6 +6,7 @@
 //     tsql_collect OUTPUT.sql [--broken]     (--broken adds a statement no parser takes)
 
 #include "admin/LinkStatements.h"
+#include "db/AuditQuery.h"
 #include "controllers/ControllerRecords.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
@@ -131,6 +132,13 @@ void collect(const QString &file)
     }
     for (const QString &s : SchemaCheck::catalogStatements(SchemaCheck::Expected::fromScript(Schema::sqliteScript())))
         keep(s);
+    // The audit window's statements, every filter at once, as SQL Server gets them.
+    const SqlDialect server(SqlDialect::SqlServer);
+    const AuditQuery::Filter every{QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("operater"),
+                                   QStringLiteral("Izmena"), QStringLiteral("P1")};
+    keep(AuditQuery::selectText(server, every, 2000));
+    keep(AuditQuery::countText(server, every));
+    keep(AuditQuery::usersText());
     StatementTrace::setSink({});
 }
 

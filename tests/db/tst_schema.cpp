@@ -340,7 +340,10 @@ private slots:
         for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
             QString rights;
             if (it.value().kind == QLatin1String("table"))
-                rights = it.key() == SchemaUpgrade::VersionTable ? QStringLiteral("SELECT") : QStringLiteral("SELECT, INSERT, UPDATE, DELETE");
+                rights = it.key() == SchemaUpgrade::VersionTable ? QStringLiteral("SELECT")
+                         // The audit trail is read and added to, never changed.
+                         : it.key() == QLatin1String("tblDorvDnevnikIzmena") ? QStringLiteral("SELECT, INSERT")
+                                                                             : QStringLiteral("SELECT, INSERT, UPDATE, DELETE");
             else if (it.value().kind == QLatin1String("view"))
                 rights = QStringLiteral("SELECT");
             else if (it.value().kind == QLatin1String("procedure"))

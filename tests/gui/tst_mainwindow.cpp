@@ -300,7 +300,7 @@ private slots:
                             "Konfiguracija: Sektori, Grupe, Zone, Tačke pristupa, -, Kontroleri, Vremenski intervali",
                             "Aktivnosti: Dodaj osobu, Izbriši osobu, -, Upiši u kontrolere, Status kontrolera, "
                             "Čitanje/pisanje u kontrolere, -, Pregled pristupa, "
-                            "Ko nosi ovaj medij?",
+                            "Ko nosi ovaj medij?, -, Uvoz iz CSV, Dnevnik izmena",
                             "Pomoć: O programu",
                         }));
         QVERIFY(!w->Vremenskiintervali1->isEnabled());

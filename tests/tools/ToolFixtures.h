@@ -39,8 +39,9 @@ public:
     void controller(const QString &id, const QString &type, const QString &comPort = QStringLiteral("COM3"),
                     const QString &name = QString())
     {
-        m_db.exec(QStringLiteral("INSERT INTO tblDorvKontroleri VALUES ('%1', %2, '%3', '', '%4', '%5')")
-                      .arg(id, "'" + SqlText::escaped(name.isEmpty() ? QStringLiteral("Kontroler ") + id : name) + "'", type,
+        // A plain literal: the fixture's own SQLite connection reads no N'...'.
+        m_db.exec(QStringLiteral("INSERT INTO tblDorvKontroleri VALUES ('%1', '%2', '%3', '', '%4', '%5')")
+                      .arg(id, SqlText::escaped(name.isEmpty() ? QStringLiteral("Kontroler ") + id : name), type,
                            LoopbackHost, comPort));
     }
 

@@ -286,6 +286,11 @@ private slots:
         const QStringList bars = diagnostics.filter(QRegularExpression("^ProgressBar1"));
         QVERIFY(!bars.isEmpty());
         QCOMPARE(bars.first(), QString("ProgressBar1.Max = 495, ProgressBar1.Position = 4, Addr = 4"));
+        // The run is on the audit trail, once.
+        const QStringList records = w.db.rows("SELECT Akcija, Posle FROM tblDorvDnevnikIzmena");
+        QCOMPARE(records.size(), 1);
+        QVERIFY2(records[0].startsWith("Upis u kontrolere|Kontroleri=") && records[0].endsWith("; Ishod=upisano"),
+                 qPrintable(records[0]));
     }
 
     // A run that gets no further ends with its message after eleven checks; nothing it
@@ -327,6 +332,8 @@ private slots:
         QCOMPARE(w.net.frames().size(), sent);
         // The second controller was never started.
         QVERIFY(w.net.frames().filter(" Do71 3 2 ").isEmpty());
+        QCOMPARE(w.db.rows("SELECT Kljuc, Posle FROM tblDorvDnevnikIzmena"),
+                 QStringList{"1, 2|Kontroleri=1, 2; Slotova=0; Ishod=prekinuto; upisani: "});
     }
 
     void answersAfterClosingAreNotTaken()
