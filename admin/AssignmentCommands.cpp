@@ -225,6 +225,7 @@ void AssignmentCommands::changeAccess()
         return;
     TfrmZoneAccess *dialog = group ? frmGZoneAccess : frmZoneAccess;
     dialog->setTexts(holderName, zoneName);
+    dialog->setMode(focusedField(detail, QStringLiteral("Pristup")));
     dialog->exec();
     m_browser.rereadMaster(detail);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("dd/MM/yy hh:mm");
+const QString kDateFormat = NamedQuery::DateTimeFormat;
 
 } // namespace
 

@@ -32,8 +32,8 @@ PersonCommands::PersonCommands(MainBrowser &browser, CommandTable &commands, QOb
       m_browser(browser)
 {
     commands.add(QStringLiteral("Sektori1"), [this] { Sektori1Click(); });
-    commands.add(QStringLiteral("DodajOsobu1"), [this] { keepingFocus([this] { addPerson(); }); });
-    commands.add(QStringLiteral("btnAddPerson"), [this] { addPerson(); });
+    commands.add(QStringLiteral("DodajOsobu1"), [this] { addPerson(true); });
+    commands.add(QStringLiteral("btnAddPerson"), [this] { addPerson(false); });
     commands.add(QStringLiteral("IzmeniOsobu1"), [this] { keepingFocus([this] { editPerson(); }); });
     commands.add(QStringLiteral("btnEditPerson"), [this] { keepingFocus([this] { editPerson(); }); });
     commands.add(QStringLiteral("IzbrisiOsobu1"), [this] { keepingFocus([this] { deletePerson(); }); });
@@ -61,6 +61,17 @@ void PersonCommands::runPersonDialog(QDialog *dialog)
     list->setUpdatesEnabled(false);
     dialog->exec();
     list->setUpdatesEnabled(true);
+}
+
+int PersonCommands::personRow(const QString &id) const
+{
+    NamedQuery *persons = m_browser.dataMain().qPersons;
+    const int field = persons->isActive() ? persons->fieldIndex(QStringLiteral("ID")) : -1;
+    for (int row = 0; field >= 0 && row < persons->rowCount(); ++row) {
+        if (persons->cell(row, field).toString().compare(id, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
 }
 
 bool PersonCommands::hasFocusedPerson() const
@@ -96,9 +107,19 @@ bool PersonCommands::runStatements(const QStringList &statements, const std::fun
     }
 }
 
-void PersonCommands::addPerson()
+void PersonCommands::addPerson(bool keepIndex)
 {
+    const int index = m_browser.focusedMasterIndex();
     runPersonDialog(frmNewEmployee);
+    if (frmNewEmployee->result() == QDialog::Accepted) {
+        const int row = personRow(frmNewEmployee->enteredId());
+        if (row >= 0) {
+            m_browser.restoreMasterFocus(row);
+            return;
+        }
+    }
+    if (keepIndex)
+        m_browser.restoreMasterFocus(index);
 }
 
 void PersonCommands::editPerson()

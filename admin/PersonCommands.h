@@ -32,7 +32,9 @@ public:
 
 private:
     void Sektori1Click();
-    void addPerson();
+    // The new person takes the focus once saved; otherwise, with keepIndex, the row at the
+    // index focused before does.
+    void addPerson(bool keepIndex);
     void editPerson();
     void deletePerson();
     void addMediaID();
@@ -40,6 +42,8 @@ private:
 
     // The context menu's rule: the focused row's index before, the same index (or the
     // row before it, when the list got shorter) afterwards, the detail list re-read.
+    // The row of the person list holding id; -1 when none does.
+    int personRow(const QString &id) const;
     void keepingFocus(const std::function<void()> &command);
     // The master list does not redraw while a person dialog is open.
     void runPersonDialog(QDialog *dialog);

@@ -134,6 +134,11 @@ QString TfrmEmployeeDialog::chosenDepartmentID() const
     return cbbSektor->departmentID();
 }
 
+QString TfrmEmployeeDialog::enteredId() const
+{
+    return edtID->text();
+}
+
 void TfrmEmployeeDialog::btnOKClick()
 {
     const QString id = edtID->text();

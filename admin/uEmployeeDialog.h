@@ -22,6 +22,8 @@ class TfrmEmployeeDialog : public FixedDialog
 
 public:
     void btnOKClick();
+    // The ID as typed: after "U redu", the ID the person was saved under.
+    QString enteredId() const;
     void reject() override;
     void btnDepartementClick();
     void btnLoadPhotoClick();

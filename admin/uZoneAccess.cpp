@@ -36,8 +36,17 @@ void TfrmZoneAccess::setTexts(const QString &holderName, const QString &zoneName
     m_zoneName = zoneName;
 }
 
+void TfrmZoneAccess::setMode(const QString &mode)
+{
+    bool number = false;
+    const int value = mode.trimmed().toInt(&number);
+    m_mode = number && value >= 0 && value < cmbAccess->count() ? value : -1;
+}
+
 void TfrmZoneAccess::opened()
 {
+    if (m_mode >= 0)
+        cmbAccess->setCurrentIndex(m_mode);
     const QString holderWord = m_holder == Holder::Person ? QStringLiteral(" za osobu ") : QStringLiteral(" za grupu ");
     lblText->setText(QStringLiteral("Odredite pristup zoni ") + m_zoneName + holderWord + m_holderName);
 }

@@ -10,7 +10,7 @@ class QLabel;
 struct LinkTable;
 
 // Sets the access mode of the zone link focused in the main window's detail list. The
-// selector keeps the mode last chosen in it, whatever the link holds.
+// selector opens at the mode the link holds, so "U redu" alone changes nothing.
 class TfrmZoneAccess : public FixedDialog
 {
     Q_OBJECT
@@ -22,6 +22,9 @@ public:
 
     // Set by the change-access command before each showing.
     void setTexts(const QString &holderName, const QString &zoneName);
+    // The link's mode as the detail list shows it; a text that is no mode leaves the
+    // selector where it was.
+    void setMode(const QString &mode);
 
 protected:
     void opened() override;
@@ -34,6 +37,7 @@ private:
     MainBrowser &m_browser;
     QString m_holderName;
     QString m_zoneName;
+    int m_mode = -1;
     QLabel *lblText;
     QComboBox *cmbAccess;
 };

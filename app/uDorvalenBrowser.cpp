@@ -222,8 +222,12 @@ void TfrmDorvalen::showFocusedPerson()
                                QStringLiteral("Sektor"), QStringLiteral("PinKod")};
     QPixmap photo;
     guarded([&] {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
             m_personFields[i]->setText(has ? q->asString(fields[i]) : QString());
+            // A long department name shows its beginning, not its end; the whole of it on hovering.
+            m_personFields[i]->setCursorPosition(0);
+            m_personFields[i]->setToolTip(m_personFields[i]->text());
+        }
         if (has)
             photo.loadFromData(q->asBytes(QStringLiteral("Fotografija")));
     });

@@ -126,6 +126,9 @@ void TfrmDorvalen::buildMenus()
     activities->addSeparator();
     Upisiukontrolere1 = commandAction(activities, QStringLiteral("Upisiukontrolere1"), QStringLiteral("Upiši u kontrolere"));
     commandAction(activities, QStringLiteral("StanjeKontrolera1"), QStringLiteral("Stanje kontrolera"));
+    // The controller windows of the debug toolbar, reachable without turning debugging on.
+    commandAction(activities, QStringLiteral("Statuskontrolera1"), QStringLiteral("Status kontrolera"));
+    commandAction(activities, QStringLiteral("Citanjepisanje1"), QStringLiteral("Čitanje/pisanje u kontrolere"));
     activities->addSeparator();
     commandAction(activities, QStringLiteral("Pregledpristupa1"), QStringLiteral("Pregled pristupa"));
     commandAction(activities, QStringLiteral("KoNosiMedij1"), QStringLiteral("Ko nosi ovaj medij?"));

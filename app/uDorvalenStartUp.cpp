@@ -153,7 +153,7 @@ void TfrmDorvalen::openLists()
                       {QStringLiteral("VaziOd"), QStringLiteral("Važi od")},
                       {QStringLiteral("VaziDo"), QStringLiteral("Važi do")}});
     for (const QString &field : {QStringLiteral("VaziOd"), QStringLiteral("VaziDo")})
-        dmMain->qViewMediaIDHist->setDisplayFormat(field, QStringLiteral("dd/MM/yy hh:mm"));
+        dmMain->qViewMediaIDHist->setDisplayFormat(field, NamedQuery::DateTimeFormat);
 }
 
 void TfrmDorvalen::TransferFromDB2Registry()

@@ -179,7 +179,18 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         probe.start();
+        // The summary at the end is closed at once: the figures are the run's.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == QLatin1String("frmWriteSummary"))
+                modal->close();
+        });
+        closer.start(5);
+        // Lists longer than a table ask whether to show who is left out: not here.
+        MessageBoxes::setNextAnswer(false);
         window.Execute(link);
+        closer.stop();
         run.stall = probe.stop();
         run.ms = clock.elapsed();
         run.frames = inSimulator(sim, [sim] { return sim->framesExecuted(); }) - framesBefore;
@@ -196,7 +207,7 @@ int main(int argc, char **argv)
         }
         const QList<MessageBoxes::Shown> shown = MessageBoxes::takeShown();
         run.broke = std::any_of(shown.begin(), shown.end(), [](const MessageBoxes::Shown &s) {
-            return s.text == TfrmWriteProgress::StallText || s.text == CommandLink::CommErrorText;
+            return s.text.startsWith(TfrmWriteProgress::StallText) || s.text == CommandLink::CommErrorText;
         });
     }
 

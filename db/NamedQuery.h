@@ -111,6 +111,8 @@ public:
     // A cell as the grids show it, with the field's display format.
     QString displayText(int row, int column) const;
     void setDisplayFormat(const QString &field, const QString &format);
+    // Dates and times as the region writes them: the whole year, a 24-hour clock.
+    static inline const QString DateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
 
     // Editing the focused row (editable queries only).
     void insert();

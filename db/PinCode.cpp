@@ -124,9 +124,13 @@ QString FindPersonByMediaID(TdmGZ &dmGZ, const QString &mediaID)
     NamedQuery &qAction = *dmGZ.qAction;
     QString result;
     try {
+        // A controller holds the PIN-bearing form for a link that asks for the PIN: it
+        // names its holder as well.
         qAction.setText(QStringLiteral("select IDZaposlenog + ' ' + Prezime + ' ' + Ime as zaposleni from "
-                                       "viewMediaIDActive where IDNo = :IDNo"));
+                                       "viewMediaIDActive where IDNo = :IDNo "
+                                       "or (IDNoSaPinKodom = :SaPinKodom and IDNoSaPinKodom <> '')"));
         qAction.setParameter(QStringLiteral("IDNo"), mediaID);
+        qAction.setParameter(QStringLiteral("SaPinKodom"), mediaID);
         qAction.open();
         if (!qAction.isEmpty())
             result = qAction.asString(QStringLiteral("zaposleni"));

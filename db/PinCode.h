@@ -26,6 +26,6 @@ int SavePinCode(TdmGZ &dmGZ, const QString &personID, const QString &pin, bool s
 // returned. Database failures throw DbError.
 QStringList RebuildPinBearingMediaIDs(const QSqlDatabase &db, const QHash<QString, QString> &pins);
 
-// "ID Prezime Ime" of the person who holds the active media ID, or empty text, also on
-// any error.
+// "ID Prezime Ime" of the person who holds the active media ID, in its plain or its
+// PIN-bearing form, or empty text, also on any error.
 QString FindPersonByMediaID(TdmGZ &dmGZ, const QString &mediaID);

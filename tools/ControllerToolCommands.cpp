@@ -1,6 +1,7 @@
 #include "tools/ControllerToolCommands.h"
 
 #include "controllers/NetworkComputers.h"
+#include "db/PinCode.h"
 #include "db/uDMGZ.h"
 #include "link/devices/ControllersCatalogue.h"
 #include "link/devices/uGlobalVars.h"
@@ -27,8 +28,14 @@ ControllerToolCommands::ControllerToolCommands(MainBrowser &browser, CommandTabl
           browser.dataGZ(), platformNetworkComputers(browser.dataGZ()), m_status))
 {
     m_status->setCatalogueEditor(m_catalogueDialogs.get());
+    frmUredjaji_citanje->setLeftOutNotice(&m_leftOut);
+    m_writeProgress->setLeftOutNotice(&m_leftOut);
+    TdmGZ &gz = browser.dataGZ();
+    m_writeProgress->setHolderLookup([&gz](const QString &mediaId) { return FindPersonByMediaID(gz, mediaId); });
     commands.add(QStringLiteral("btnStatus"), [this] { btnStatusClick(); });
     commands.add(QStringLiteral("btnRead"), [this] { btnReadClick(); });
+    commands.add(QStringLiteral("Statuskontrolera1"), [this] { btnStatusClick(); });
+    commands.add(QStringLiteral("Citanjepisanje1"), [this] { btnReadClick(); });
     commands.add(QStringLiteral("Upisiukontrolere1"), [this] { Upisiukontrolere1Click(); });
     commands.add(QStringLiteral("StanjeKontrolera1"), [this] { StanjeKontrolera1Click(); });
 }

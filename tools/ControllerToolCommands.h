@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/LeftOutNotice.h"
+
 #include <QObject>
 
 #include <memory>
@@ -12,8 +14,9 @@ class TfrmUredjaji_citanje;
 class TfrmUredjaji_status;
 class TfrmWriteProgress;
 
-// The controller commands of the main window: "Upiši u kontrolere", "Stanje kontrolera" and the debug
-// toolbar's status and table tools. Each checks the controllers catalogue first.
+// The controller commands of the main window: "Upiši u kontrolere", "Stanje kontrolera" and
+// the status and table tools (on the debug toolbar and in "Aktivnosti"). Each checks the
+// controllers catalogue first.
 class ControllerToolCommands : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ private:
     void StanjeKontrolera1Click();
 
     MainBrowser &m_browser;
+    // Shared by the reader and the write: each warns of what is left out once.
+    LeftOutNotice m_leftOut;
     TfrmUredjaji_citanje *const frmUredjaji_citanje;
     TfrmWriteProgress *const m_writeProgress;
     TfrmUredjaji_status *const m_status;

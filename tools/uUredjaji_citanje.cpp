@@ -9,6 +9,9 @@
 #include "link/devices/DBImage.h"
 #include "link/devices/DeviceTable.h"
 #include "link/devices/TableComparison.h"
+#include "link/sync/ControllerEngine.h"
+#include "tools/AllControllersRun.h"
+#include "tools/ControllerOutcomeText.h"
 #include "tools/SlotTableModel.h"
 #include "tools/uNewIDtoWrite.h"
 #include "widgets/MessageBoxes.h"
@@ -25,35 +28,32 @@
 
 #include <algorithm>
 
-// The buttons of the window, in the order they stand; what "Prekini čitanje/pisanje"
-// gives back at once and what "Sortiraj" gives back afterwards.
+// The buttons of the window, in the order they stand, and what "Sortiraj" gives back
+// afterwards.
 struct TfrmUredjaji_citanje::Command
 {
     const char *name;
     const char *caption;
     void (TfrmUredjaji_citanje::*handler)();
-    bool backAfterStop;
     bool backAfterSort;
 };
 
 const TfrmUredjaji_citanje::Command TfrmUredjaji_citanje::Commands[] = {
-    {"Button2", "Očitaj selektovani red iz odabranog kontrolera", &TfrmUredjaji_citanje::Button2Click, false, false},
-    {"btn1", "Očitaj sve iz odabranog kontrolera", &TfrmUredjaji_citanje::btn1Click, true, false},
-    {"btn2", "Očitaj sve iz svih kontrolera", &TfrmUredjaji_citanje::btn2Click, true, false},
-    {"ButtonPisisve", "Piši čekirane u odabrani kontroler", &TfrmUredjaji_citanje::ButtonPisisveClick, true, true},
-    {"Buttonpisisveusve", "Piši čekirane u sve kontrolere", &TfrmUredjaji_citanje::ButtonpisisveusveClick, true,
-     true},
+    {"Button2", "Očitaj selektovani red iz odabranog kontrolera", &TfrmUredjaji_citanje::Button2Click, false},
+    {"btn1", "Očitaj sve iz odabranog kontrolera", &TfrmUredjaji_citanje::btn1Click, false},
+    {"btn2", "Očitaj sve iz svih kontrolera", &TfrmUredjaji_citanje::btn2Click, false},
+    {"ButtonPisisve", "Piši čekirane u odabrani kontroler", &TfrmUredjaji_citanje::ButtonPisisveClick, true},
+    {"Buttonpisisveusve", "Piši čekirane u sve kontrolere", &TfrmUredjaji_citanje::ButtonpisisveusveClick, true},
     {"ButtonBrisiredizuredjaja", "Briši selektovani red iz kontrolera",
-     &TfrmUredjaji_citanje::ButtonBrisiredizuredjajaClick, true, true},
-    {"Buttonbrisisveizuredjaja", "Briši sve iz kontrolera", &TfrmUredjaji_citanje::ButtonbrisisveizuredjajaClick,
-     true, true},
-    {"btn3", "Prekini čitanje/pisanje", &TfrmUredjaji_citanje::btn3Click, false, false},
-    {"ButtonSort", "Sortiraj", &TfrmUredjaji_citanje::ButtonSortClick, true, false},
-    {"ButtonManualedit", "Ručni unos", &TfrmUredjaji_citanje::ButtonManualeditClick, true, false},
-    {"Button1", "Unos iz baze", &TfrmUredjaji_citanje::Button1Click, false, false},
-    {"Button8", "Čekiraj sve", &TfrmUredjaji_citanje::Button8Click, false, false},
-    {"Button9", "Poništi čekiranje svih", &TfrmUredjaji_citanje::Button9Click, false, false},
-    {"Button7", "Zatvori", &TfrmUredjaji_citanje::Button7Click, false, false},
+     &TfrmUredjaji_citanje::ButtonBrisiredizuredjajaClick, true},
+    {"Buttonbrisisveizuredjaja", "Briši sve iz kontrolera", &TfrmUredjaji_citanje::ButtonbrisisveizuredjajaClick, true},
+    {"btn3", "Prekini čitanje/pisanje", &TfrmUredjaji_citanje::btn3Click, false},
+    {"ButtonSort", "Sortiraj", &TfrmUredjaji_citanje::ButtonSortClick, false},
+    {"ButtonManualedit", "Ručni unos", &TfrmUredjaji_citanje::ButtonManualeditClick, false},
+    {"Button1", "Unos iz baze", &TfrmUredjaji_citanje::Button1Click, false},
+    {"Button8", "Čekiraj sve", &TfrmUredjaji_citanje::Button8Click, false},
+    {"Button9", "Poništi čekiranje svih", &TfrmUredjaji_citanje::Button9Click, false},
+    {"Button7", "Zatvori", &TfrmUredjaji_citanje::Button7Click, false},
 };
 
 TfrmUredjaji_citanje::TfrmUredjaji_citanje(TDeviceTable &devices, TdmMain &dmMain, TdmGZ &dmGZ, QWidget *parent)
@@ -132,6 +132,8 @@ TfrmUredjaji_citanje::TfrmUredjaji_citanje(TDeviceTable &devices, TdmMain &dmMai
         if (m_scrollRow < m_model->rowCount())
             l1->scrollTo(m_model->index(m_scrollRow, 0));
     });
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, &TfrmUredjaji_citanje::silenceTimedOut);
 }
 
 TfrmUredjaji_citanje::~TfrmUredjaji_citanje()
@@ -147,8 +149,18 @@ void TfrmUredjaji_citanje::setLink(CommandLink *link)
     if (m_link)
         m_link->Dispatch().registerTableReader(nullptr);
     m_link = link;
-    if (m_link)
+    delete m_allRun;
+    m_allRun = nullptr;
+    if (m_link) {
         m_link->Dispatch().registerTableReader(this);
+        m_allRun = new AllControllersRun(m_link->Engine(), m_devices, this);
+        connect(m_allRun, &AllControllersRun::finished, this, &TfrmUredjaji_citanje::allControllersFinished);
+    }
+}
+
+bool TfrmUredjaji_citanje::allControllersRunning() const
+{
+    return m_allRun && m_allRun->running();
 }
 
 void TfrmUredjaji_citanje::opened()
@@ -172,6 +184,11 @@ void TfrmUredjaji_citanje::opened()
 void TfrmUredjaji_citanje::done(int result)
 {
     m_shown = false;
+    // Nobody is left to tell of a silent controller; a run over every controller stops
+    // after the frames in flight and still tells what came of it.
+    m_silence.stop();
+    if (allControllersRunning())
+        m_allRun->cancel();
     recordConfirmed();
     FixedDialog::done(result);
 }
@@ -251,9 +268,15 @@ void TfrmUredjaji_citanje::uporedipodatke(int r)
     const bool same = CompareSlotTexts(row.controller, row.database) == SlotMatch::Same;
     row.status = same ? SlotTableModel::StatusOK : SlotTableModel::StatusDiffers;
     row.checked = !same;
-    if (m_dmMain.connMain->isOpen())
-        row.person = same ? person(row.controller)
-                          : person(row.controller) + QStringLiteral(" / ") + person(row.database);
+    if (m_dmMain.connMain->isOpen()) {
+        // The controller's holder, then the database's; a side nobody holds is left out
+        // rather than shown as a lone " / ".
+        QStringList holders{person(row.controller)};
+        if (!same)
+            holders.append(person(row.database));
+        holders.removeAll(QString());
+        row.person = holders.join(QStringLiteral(" / "));
+    }
     m_model->setRow(r, std::move(row));
     m_scrollRow = r;
     if (!m_scrollTimer.isActive())
@@ -277,6 +300,8 @@ void TfrmUredjaji_citanje::recordConfirmed()
 void TfrmUredjaji_citanje::finishOperation()
 {
     recordConfirmed();
+    m_silence.stop();
+    m_slotsDue = 0;
     if (TDevice *d = selectedDevice())
         d->Compared = true;
     ZasiviDugmad(false);
@@ -284,12 +309,18 @@ void TfrmUredjaji_citanje::finishOperation()
 
 void TfrmUredjaji_citanje::callbackcitanje(TStringqueue &ReplyTokens)
 {
+    // The engine hands the answers of a run over every controller to its jobs; here
+    // they would land in the rows of whichever controller is shown.
+    if (allControllersRunning())
+        return;
     if (ReplyTokens.Count() > 2)
         takeAnswer(ReplyTokens, QLatin1String("RE"));
 }
 
 void TfrmUredjaji_citanje::callbackpisanje(TStringqueue &ReplyTokens)
 {
+    if (allControllersRunning())
+        return;
     takeAnswer(ReplyTokens, QLatin1String("WE"));
 }
 
@@ -301,6 +332,12 @@ void TfrmUredjaji_citanje::takeAnswer(TStringqueue &tokens, QLatin1String kind)
     for (int t = 0; t < 4; ++t)
         answerTokens.append(tokens.Pop());
 
+    // After "Prekini" the operator may pick another controller while answers of the
+    // stopped one are still coming: they belong to its rows only.
+    if (m_operationSlot >= 0 && m_operationSlot != selectedSlot()) {
+        ignoreAnswer(answerTokens[2], answerTokens[3]);
+        return;
+    }
     TDevice *d = selectedDevice();
     // Only an address of the selected device's table reaches a row: any other answer
     // would land in another row or past the end of the list.
@@ -313,8 +350,12 @@ void TfrmUredjaji_citanje::takeAnswer(TStringqueue &tokens, QLatin1String kind)
     }
     d->CtrlImage[size_t(answer->imageIndex)] = answer->word;
     m_confirmed[d->ID].insert(answer->imageIndex, answer->word);
+    if (m_silence.isActive())
+        m_silence.start();
     if (!IsLastWordOfSlot(answer->imageIndex))
         return;
+    if (m_slotsDue > 0 && --m_slotsDue == 0)
+        m_silence.stop();
     SlotRow row = m_model->row(r);
     row.checked = false;
     row.number = QString::number(TableRowNumber(*d, r));
@@ -340,14 +381,13 @@ void TfrmUredjaji_citanje::loadDatabaseImages()
     const DBImagesLoad load = LoadAllDBImages(m_devices, *m_dmGZ.connMain);
     if (!load.error.isEmpty())
         MessageBoxes::error(this, load.error);
-    for (const QString &warning : load.warnings)
-        MessageBoxes::warning(this, warning);
+    m_notice->show(this, load, m_devices, [this](const QString &mediaId) { return person(mediaId); });
 }
 
-void TfrmUredjaji_citanje::enableCommands(GivenBack when)
+void TfrmUredjaji_citanje::enableAfterSort()
 {
     for (const Command &c : Commands) {
-        if (when == GivenBack::AfterStop ? c.backAfterStop : c.backAfterSort)
+        if (c.backAfterSort)
             m_buttons.value(QString::fromLatin1(c.name))->setEnabled(true);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "link/sync/ControllerJob.h"
 #include "link/sync/MemoryCommands.h"
 #include "link/transport/ReplyConsumers.h"
+#include "tools/LeftOutNotice.h"
 #include "widgets/FixedDialog.h"
 
 #include <QHash>
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class AllControllersRun;
 class CommandLink;
 class QComboBox;
 class QPushButton;
@@ -35,6 +38,8 @@ public:
 
     // The command link the commands go through; the window registers with its dispatch.
     void setLink(CommandLink *link);
+    // The warning of media IDs left out, shared with the write to every controller.
+    void setLeftOutNotice(LeftOutNotice *notice) { m_notice = notice ? notice : &m_ownNotice; }
 
     // TableReaderReplyConsumer
     bool isShown() const override { return m_shown; }
@@ -71,6 +76,8 @@ public:
     void Button7Click();
 
     bool singleSlot() const { return m_singleSlot; }
+    // A command over every controller of the table is running on the controller engine.
+    bool allControllersRunning() const;
 
     static constexpr int ScrollIntervalMs = 40;
 
@@ -81,9 +88,8 @@ protected:
 private:
     struct Command;
     static const Command Commands[];
-    // The buttons that "Prekini čitanje/pisanje" and "Sortiraj" give back.
-    enum class GivenBack { AfterStop, AfterSort };
-    void enableCommands(GivenBack when);
+    // The buttons that "Sortiraj" gives back.
+    void enableAfterSort();
 
     TDevice *selectedDevice() const;
     int selectedSlot() const;
@@ -96,6 +102,17 @@ private:
     void ignoreAnswer(const QString &address, const QString &value);
     // Starts an operation that runs with the controls grayed out.
     void beginOperation(bool singleSlot);
+    // Watches the operation of the selected device for slotCount slots: a controller that
+    // stays silent for the engine's time-out is named and the controls come back.
+    void watchAnswers(int slotCount);
+    void silenceTimedOut();
+    // The commands over every controller of the table, on the controller engine.
+    void startAllControllers(const QList<int> &deviceSlots, SyncCommand command, const QString &title);
+    void allControllersFinished();
+    // The rows "Piši čekirane u sve kontrolere" writes into the device of slot: the
+    // checked rows of the one shown; of another, those that differ once it has been
+    // compared, every row before.
+    QList<int> rowsToWrite(int slot) const;
     // Tells the operator what went wrong; a grayed operation that queued nothing ends.
     void report(const MemoryCommandResult &result, bool grayed);
     void loadDatabaseImages();
@@ -117,6 +134,16 @@ private:
     QPushButton *btn3 = nullptr;
     QHash<QString, QString> m_persons;
     QTimer m_scrollTimer;
+    // The silence watch: restarted by every answer of the operation's device.
+    QTimer m_silence;
+    // The device the last operation was started on; its answers reach only its rows.
+    int m_operationSlot = -1;
+    // Slots of the watched operation still to answer.
+    int m_slotsDue = 0;
+    AllControllersRun *m_allRun = nullptr;
+    LeftOutNotice m_ownNotice;
+    LeftOutNotice *m_notice = &m_ownNotice;
+    QString m_allTitle;
     int m_scrollRow = 0;
     bool m_shown = false;
     bool m_singleSlot = false;

@@ -5,6 +5,9 @@
 #include "link/transport/CommandLink.h"
 #include "link/devices/DeviceTable.h"
 #include "link/devices/TableComparison.h"
+#include "link/sync/ControllerEngine.h"
+#include "tools/AllControllersRun.h"
+#include "tools/ControllerOutcomeText.h"
 #include "tools/SlotTableModel.h"
 #include "tools/uNewIDtoWrite.h"
 #include "widgets/MessageBoxes.h"
@@ -19,7 +22,8 @@ namespace {
 
 const QString NoRowSelectedText = QStringLiteral("Nije selektovan nijedan red u listi.");
 const QString ManualNoRowText = QStringLiteral("Za rucni unos morate selektovati red u tabeli!");
-const QString NotAvailableText = QStringLiteral("Ova funkcija trenutno nije omogućena.");
+const QString ReadAllTitle = QStringLiteral("Očitavanje iz svih kontrolera:");
+const QString WriteAllTitle = QStringLiteral("Upis čekiranih redova u sve kontrolere:");
 const QString DeleteRowQuestion =
     QStringLiteral("Da li ste sigurni da želite da obrišete selektovani red iz kontrolera?");
 const QString DeleteAllQuestion =
@@ -35,8 +39,37 @@ void TfrmUredjaji_citanje::beginOperation(bool singleSlot)
     ZasiviDugmad(true);
 }
 
+void TfrmUredjaji_citanje::watchAnswers(int slotCount)
+{
+    m_operationSlot = selectedSlot();
+    m_slotsDue = slotCount;
+    if (slotCount > 0 && m_link) {
+        m_silence.setInterval(m_link->Engine().answerTimeout());
+        m_silence.start();
+    } else {
+        m_silence.stop();
+    }
+}
+
+void TfrmUredjaji_citanje::silenceTimedOut()
+{
+    const TDevice *d = m_devices.Device(m_operationSlot);
+    // What was not sent yet goes nowhere: the controller does not answer.
+    if (m_link)
+        m_link->StopCommand();
+    m_singleSlot = false;
+    m_slotsDue = 0;
+    ZasiviDugmad(false);
+    const int ms = m_link ? m_link->Engine().answerTimeout() : m_silence.interval();
+    MessageBoxes::error(this, QStringLiteral("Kontroler %1 nije odgovorio u roku od %2; čitanje/pisanje je "
+                                             "prekinuto. Proverite da li je kontroler uključen i povezan.")
+                                  .arg(d ? ControllerLabel(*d) : cb1->currentText(), SecondsText(ms)));
+}
+
 void TfrmUredjaji_citanje::report(const MemoryCommandResult &result, bool grayed)
 {
+    if (!result.error.isEmpty() || !result.connected || result.framesQueued == 0)
+        m_silence.stop();
     if (!result.error.isEmpty()) {
         MessageBoxes::error(this, result.error);
         if (grayed)
@@ -57,6 +90,7 @@ void TfrmUredjaji_citanje::btn1Click()
     beginOperation(false);
     kreirajpraznutabelu();
     const TDevice *d = selectedDevice();
+    watchAnswers(d ? d->Capacity : 0);
     report(ReadEEPROM(*m_link, m_devices, d ? d->PortNum : 0, selectedSlot()), true);
 }
 
@@ -69,6 +103,7 @@ void TfrmUredjaji_citanje::Button2Click()
         return;
     beginOperation(true);
     const TDevice *d = selectedDevice();
+    watchAnswers(1);
     report(ReadEEPROM_jedan(*m_link, m_devices, d ? d->PortNum : 0, selectedSlot(), quint8(r)), true);
     uporedipodatke(r);
 }
@@ -78,15 +113,22 @@ void TfrmUredjaji_citanje::ButtonPisisveClick()
     if (!m_link)
         return;
     m_singleSlot = false;
+    // A write after "Prekini" would otherwise wait in the queue, its rows showing "-->"
+    // for ever.
+    m_link->ClearStop();
     TDevice *d = selectedDevice();
+    int written = 0;
     if (d) {
         for (int r = 0; r < m_model->rowCount(); ++r) {
             const bool checked = m_model->row(r).checked;
             d->WriteFlags[size_t(SlotOfRow(*d, r))] = checked ? 1 : 0;
-            if (checked)
+            if (checked) {
                 m_model->setStatus(r, SlotTableModel::StatusWriting);
+                ++written;
+            }
         }
     }
+    watchAnswers(written);
     report(WriteDBEEPROM(*m_link, m_devices, d ? d->PortNum : 0, selectedSlot()), false);
 }
 
@@ -98,6 +140,7 @@ void TfrmUredjaji_citanje::ButtonBrisiredizuredjajaClick()
     if (r < 0 || !MessageBoxes::question(this, DeleteRowQuestion, true))
         return;
     beginOperation(true);
+    watchAnswers(1);
     TDevice *d = selectedDevice();
     if (d) {
         d->WriteFlags[size_t(SlotOfRow(*d, r))] = 1;
@@ -112,6 +155,7 @@ void TfrmUredjaji_citanje::ButtonbrisisveizuredjajaClick()
         return;
     beginOperation(true);
     TDevice *d = selectedDevice();
+    watchAnswers(d ? d->Capacity : 0);
     if (d) {
         for (int r = 0; r < m_model->rowCount(); ++r) {
             d->WriteFlags[size_t(SlotOfRow(*d, r))] = 1;
@@ -124,20 +168,102 @@ void TfrmUredjaji_citanje::ButtonbrisisveizuredjajaClick()
 
 void TfrmUredjaji_citanje::btn3Click()
 {
-    enableCommands(GivenBack::AfterStop);
-    btn3->setEnabled(false);
+    // Every control comes back, "Zatvori" and the selector too: answers still on their
+    // way reach only the rows of the controller they belong to.
+    m_silence.stop();
+    m_slotsDue = 0;
+    ZasiviDugmad(false);
     if (m_link)
         m_link->StopCommand();
+    if (allControllersRunning()) {
+        // The run ends once the frames in flight are answered; its summary follows.
+        ZasiviDugmad(true);
+        btn3->setEnabled(false);
+        m_allRun->cancel();
+    }
 }
 
 void TfrmUredjaji_citanje::btn2Click()
 {
-    MessageBoxes::information(this, NotAvailableText);
+    QList<int> deviceSlots;
+    for (int slot = 0; slot < m_devices.CountDevices(); ++slot)
+        deviceSlots.append(slot);
+    startAllControllers(deviceSlots, SyncCommand::Verify, ReadAllTitle);
 }
 
 void TfrmUredjaji_citanje::ButtonpisisveusveClick()
 {
-    MessageBoxes::information(this, NotAvailableText);
+    QList<int> deviceSlots;
+    for (int slot = 0; slot < m_devices.CountDevices(); ++slot)
+        deviceSlots.append(slot);
+    for (int r : rowsToWrite(selectedSlot()))
+        m_model->setStatus(r, SlotTableModel::StatusWriting);
+    startAllControllers(deviceSlots, SyncCommand::WriteRows, WriteAllTitle);
+}
+
+QList<int> TfrmUredjaji_citanje::rowsToWrite(int slot) const
+{
+    QList<int> rows;
+    const TDevice *d = m_devices.Device(slot);
+    if (!d)
+        return rows;
+    for (int r = 0; r < d->Capacity; ++r) {
+        const bool write = slot == selectedSlot()
+                               ? r < m_model->rowCount() && m_model->row(r).checked
+                               : !d->Compared || CompareSlotTexts(ControllerSlotText(*d, r), DatabaseSlotText(*d, r))
+                                                     != SlotMatch::Same;
+        if (write)
+            rows.append(r);
+    }
+    return rows;
+}
+
+void TfrmUredjaji_citanje::startAllControllers(const QList<int> &deviceSlots, SyncCommand command,
+                                               const QString &title)
+{
+    if (!m_allRun)
+        return;
+    QList<AllControllersRun::Order> orders;
+    for (int slot : deviceSlots) {
+        AllControllersRun::Order order{slot, command, {}};
+        if (command == SyncCommand::WriteRows)
+            order.rows = rowsToWrite(slot);
+        orders.append(order);
+    }
+    m_silence.stop();
+    m_singleSlot = false;
+    m_operationSlot = -1;
+    m_allTitle = title;
+    ZasiviDugmad(true);
+    m_allRun->start(orders);
+}
+
+void TfrmUredjaji_citanje::allControllersFinished()
+{
+    using Result = ControllerOutcome::Result;
+    bool allAnswered = true;
+    for (const std::unique_ptr<ControllerJob> &job : m_allRun->jobs()) {
+        TDevice &d = job->device();
+        const bool answered = job->outcome().answeredFully();
+        allAnswered = allAnswered && (answered || job->outcome().result == Result::NoTable);
+        // A table read in full, or written in full, is what the controller holds.
+        const bool whole = job->command() == SyncCommand::Verify
+                           || (job->command() == SyncCommand::WriteRows && job->outcome().slotsWritten == d.Capacity);
+        if (answered && whole)
+            d.Compared = true;
+        // Every word confirmed counts, also of a controller that fell silent half-way.
+        const QMap<int, quint16> &words = job->outcome().confirmed;
+        for (auto it = words.cbegin(); it != words.cend(); ++it)
+            m_confirmed[d.ID].insert(it.key(), it.value());
+    }
+    recordConfirmed();
+    cb1PropertiesChange();
+    ZasiviDugmad(false);
+    const QString summary = m_allRun->summary(m_allTitle);
+    if (allAnswered)
+        MessageBoxes::information(this, summary);
+    else
+        MessageBoxes::warning(this, summary);
 }
 
 void TfrmUredjaji_citanje::ButtonSortClick()
@@ -154,7 +280,7 @@ void TfrmUredjaji_citanje::ButtonSortClick()
         }
     }
     l1->viewport()->update();
-    enableCommands(GivenBack::AfterSort);
+    enableAfterSort();
 }
 
 void TfrmUredjaji_citanje::sortPass(int from, int to, int searchFrom, int searchTo)

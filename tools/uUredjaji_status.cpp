@@ -11,7 +11,10 @@
 #include "link/devices/ControllersCatalogue.h"
 #include "link/devices/DeviceTable.h"
 #include "link/devices/TableRules.h"
+#include "link/sync/ControllerEngine.h"
+#include "link/sync/ControllerJob.h"
 #include "tools/ControllerCatalogueEditor.h"
+#include "tools/ControllerOutcomeText.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QHBoxLayout>
@@ -19,13 +22,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTime>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QStringList Captions = {QStringLiteral("ID kontrolera"), QStringLiteral("Naziv"), QStringLiteral("Tip"),
                               QStringLiteral("Računar"), QStringLiteral("COM port"), QStringLiteral("ID u DB"),
-                              QStringLiteral("Status")};
+                              QStringLiteral("Status"), QStringLiteral("Stanje"), QStringLiteral("Vreme odgovora")};
 
 } // namespace
 
@@ -44,8 +50,9 @@ TfrmUredjaji_status::TfrmUredjaji_status(TDeviceTable &devices, TdmGZ &gz, QSett
     l1->setSelectionMode(QAbstractItemView::SingleSelection);
     l1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l1->setShowGrid(true);
+    l1->setWordWrap(false);
     l1->verticalHeader()->hide();
-    l1->setMinimumSize(800, 340);
+    l1->setMinimumSize(1000, 340);
 
     auto *row = new QHBoxLayout;
     row->addWidget(l1);
@@ -79,12 +86,21 @@ TfrmUredjaji_status::TfrmUredjaji_status(TDeviceTable &devices, TdmGZ &gz, QSett
     connect(Button3, &QPushButton::clicked, this, [this] {
         if (selectedRow() >= 0)
             l1->removeRow(selectedRow());
+        updateButtons();
     });
-    connect(Button9, &QPushButton::clicked, this, [this] { l1->setRowCount(0); });
-    connect(Button5, &QPushButton::clicked, this, &TfrmUredjaji_status::Button5Click);
+    connect(Button9, &QPushButton::clicked, this, [this] {
+        l1->setRowCount(0);
+        updateButtons();
+    });
+    connect(Button5, &QPushButton::clicked, this, &TfrmUredjaji_status::checkAllRows);
     connect(Button8, &QPushButton::clicked, this, &TfrmUredjaji_status::Button8Click);
     connect(Button7, &QPushButton::clicked, this, &QDialog::accept);
     updateButtons();
+}
+
+TfrmUredjaji_status::~TfrmUredjaji_status()
+{
+    stopChecks();
 }
 
 void TfrmUredjaji_status::setCatalogueEditor(ControllerCatalogueEditor *editor)
@@ -97,7 +113,12 @@ void TfrmUredjaji_status::Execute(CommandLink &link)
 {
     m_link = &link;
     link.Dispatch().registerStatusWindow(this);
+    const QMetaObject::Connection finished =
+        connect(&link.Engine(), &ControllerEngine::jobFinished, this, &TfrmUredjaji_status::checkFinished);
     exec();
+    // Checks still waiting end here: their devices go with the list.
+    stopChecks();
+    disconnect(finished);
     link.Dispatch().registerStatusWindow(nullptr);
     m_link = nullptr;
 }
@@ -111,10 +132,22 @@ std::optional<int> TfrmUredjaji_status::ComPortNumber(const QString &comPort)
 
 void TfrmUredjaji_status::opened()
 {
-    const int w = l1->width() / 9;
-    for (int c = 0; c < ColumnCount; ++c)
-        l1->setColumnWidth(c, w);
-    l1->setColumnWidth(ColName, l1->width() - 7 * w);
+    // Every column as wide as its caption at least; the name takes what is left.
+    const QFontMetrics metrics = l1->horizontalHeader()->fontMetrics();
+    const int w = l1->width() / (ColumnCount + 2);
+    int others = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (c == ColName)
+            continue;
+        int wanted = metrics.horizontalAdvance(Captions[c]) + 24;
+        if (c == ColState) {
+            for (const QString &state : {Answers, Silent, NotChecked})
+                wanted = std::max(wanted, l1->fontMetrics().horizontalAdvance(state) + 16);
+        }
+        l1->setColumnWidth(c, std::max(w, wanted));
+        others += l1->columnWidth(c);
+    }
+    l1->setColumnWidth(ColName, std::max(w, l1->viewport()->width() - others));
 
     l1->setRowCount(0);
     // Every device of the table, also past an empty slot a damaged registry left.
@@ -123,7 +156,7 @@ void TfrmUredjaji_status::opened()
         if (!d)
             continue;
         QStringList cells = {d->ID, d->Name, d->DevType, d->CompName, QStringLiteral("COM%1").arg(d->PortNum)};
-        cells << idInDatabase(cells) << NotFound;
+        cells << idInDatabase(cells) << NotFound << NotChecked << QString();
         addRow(cells);
     }
     updateButtons();
@@ -181,7 +214,7 @@ void TfrmUredjaji_status::fillFromCatalogue()
         for (int row = 0; row < q.rowCount(); ++row) {
             const QString id = text(row, "IDKontrolera");
             addRow({id, text(row, "Naziv"), text(row, "Tip"), text(row, "Kompjuter"), text(row, "ComPort"), id,
-                    NotFound});
+                    NotFound, NotChecked, QString()});
         }
     } catch (const DbError &) {
         MessageBoxes::error(this, CatalogueReadErrorText);
@@ -259,17 +292,88 @@ std::optional<std::pair<int, int>> TfrmUredjaji_status::frameFields(int row)
     return std::make_pair(*port, *controller);
 }
 
-void TfrmUredjaji_status::Button5Click()
+void TfrmUredjaji_status::checkAllRows()
 {
-    const int row = selectedRow();
-    if (!m_link || row < 0)
+    if (!m_link || checking())
         return;
-    const std::optional<std::pair<int, int>> fields = frameFields(row);
-    if (!fields)
+    stopChecks();
+    m_checks.clear();
+    ControllerEngine &engine = m_link->Engine();
+    engine.forgetGivenUp();
+    for (int row = 0; row < l1->rowCount(); ++row) {
+        l1->item(row, ColStatus)->setText(NotFound);
+        l1->item(row, ColState)->setText(NotChecked);
+        l1->item(row, ColTime)->setText(QString());
+        l1->item(row, ColState)->setToolTip(QString());
+        const std::optional<std::pair<int, int>> fields = frameFields(row);
+        if (!fields)
+            continue;
+        // The row's own computer and port: the table's slot of that number may hold
+        // another controller.
+        const QStringList c = rowCells(row);
+        Check check;
+        check.device = std::make_unique<TDevice>(c[ColID], c[ColName], c[ColType], QString(), c[ColComputer],
+                                                 fields->first);
+        check.job = std::make_unique<ControllerJob>(*check.device, SyncCommand::Status);
+        check.row = QPersistentModelIndex(l1->model()->index(row, ColID));
+        m_checks.push_back(std::move(check));
+    }
+    for (const Check &check : m_checks)
+        engine.submit(check.job.get());
+    updateButtons();
+}
+
+void TfrmUredjaji_status::checkFinished(const ControllerJob *job)
+{
+    const auto check = std::find_if(m_checks.begin(), m_checks.end(),
+                                    [job](const Check &c) { return c.job.get() == job; });
+    if (check == m_checks.end())
         return;
-    // The row's own computer: the table's slot of that number may hold another controller.
-    if (m_link->Connect(l1->item(row, ColComputer)->text()))
-        m_link->Enqueue(FrameST(fields->first, fields->second));
+    using Result = ControllerOutcome::Result;
+    const ControllerOutcome &o = job->outcome();
+    const int row = check->row.isValid() ? check->row.row() : -1;
+    if (row >= 0) {
+        QString state = NotChecked;
+        switch (o.result) {
+        case Result::Ok:
+        case Result::Differs:
+            state = Answers;
+            l1->item(row, ColStatus)->setText(o.statusText);
+            break;
+        case Result::NoAnswer:
+        case Result::Incomplete:
+        case Result::Unreachable:
+        case Result::UnknownComputer:
+            state = Silent;
+            break;
+        case Result::NoTable:
+        case Result::BadId:
+        case Result::GivenUp:
+        case Result::Stopped:
+            break;
+        }
+        l1->item(row, ColState)->setText(state);
+        l1->item(row, ColTime)->setText(state == NotChecked ? QString()
+                                                            : QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        // Why, in the words of the summaries.
+        l1->item(row, ColState)
+            ->setToolTip(OutcomeText(*job, m_link ? m_link->Engine().answerTimeout() : 0,
+                                     m_link ? m_link->Engine().computerOf(*job) : job->device().CompName));
+    }
+    updateButtons();
+}
+
+bool TfrmUredjaji_status::checking() const
+{
+    return std::any_of(m_checks.begin(), m_checks.end(), [](const Check &c) { return !c.job->finished(); });
+}
+
+void TfrmUredjaji_status::stopChecks()
+{
+    for (const Check &check : m_checks) {
+        if (!check.job->finished() && m_link)
+            m_link->Engine().cancel(check.job.get());
+    }
 }
 
 void TfrmUredjaji_status::Button8Click()
@@ -310,7 +414,8 @@ void TfrmUredjaji_status::Button8Click()
 
 void TfrmUredjaji_status::callback(TStringqueue &ReplyTokens)
 {
-    if (ReplyTokens.Count() == 0 || ReplyTokens.Peek() != u"ST")
+    // During a check the engine hands each answer to the job of its row.
+    if (ReplyTokens.Count() == 0 || ReplyTokens.Peek() != u"ST" || checking())
         return;
     const QString kind = ReplyTokens.Pop();
     const QString t1 = ReplyTokens.Pop();
@@ -349,5 +454,5 @@ void TfrmUredjaji_status::updateButtons()
     Button2->setEnabled(m_editor != nullptr);
     Button4->setEnabled(m_editor != nullptr && selected);
     Button3->setEnabled(selected);
-    Button5->setEnabled(selected);
+    Button5->setEnabled(l1->rowCount() > 0 && !checking());
 }

@@ -10,12 +10,16 @@
 #include "link/sync/ControllerEngine.h"
 #include "link/devices/DeviceTable.h"
 #include "link/devices/TableRules.h"
+#include "tools/ControllerOutcomeText.h"
+#include "tools/TextReportDialog.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,7 +42,8 @@ TfrmWriteProgress::TfrmWriteProgress(TDeviceTable &devices, DbConnection &databa
       m_devices(devices),
       m_database(database),
       TimerWrite(new QTimer(this)),
-      TimerCheck(new QTimer(this))
+      TimerCheck(new QTimer(this)),
+      m_summaryDialog(new TextReportDialog(QStringLiteral("frmWriteSummary"), SummaryCaption, parent))
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     // Without a title bar the window needs an edge of its own.
@@ -64,6 +69,11 @@ TfrmWriteProgress::TfrmWriteProgress(TDeviceTable &devices, DbConnection &databa
     ProgressBar1 = bar(QStringLiteral("ProgressBar1"));
     lblAllDevices = label(QStringLiteral("lblAllDevices"), QStringLiteral("Svi kontroleri"));
     ProgressBar2 = bar(QStringLiteral("ProgressBar2"));
+    btnStop = new QPushButton(QStringLiteral("Prekini"), frame);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setAutoDefault(false);
+    connect(btnStop, &QPushButton::clicked, this, &TfrmWriteProgress::stopRun);
+    column->addWidget(btnStop, 0, Qt::AlignRight);
     body()->addWidget(frame);
 
     TimerWrite->setObjectName(QStringLiteral("TimerWrite"));
@@ -71,6 +81,11 @@ TfrmWriteProgress::TfrmWriteProgress(TDeviceTable &devices, DbConnection &databa
     setIntervals(WriteIntervalMs, CheckIntervalMs);
     connect(TimerWrite, &QTimer::timeout, this, &TfrmWriteProgress::TimerWriteTimer);
     connect(TimerCheck, &QTimer::timeout, this, &TfrmWriteProgress::TimerCheckTimer);
+}
+
+TfrmWriteProgress::~TfrmWriteProgress()
+{
+    delete m_summaryDialog;
 }
 
 void TfrmWriteProgress::setIntervals(int writeMs, int checkMs)
@@ -96,12 +111,24 @@ void TfrmWriteProgress::Execute(CommandLink &link)
     if (m_job && !m_job->finished())
         engine.cancel(m_job.get());
     recordConfirmed();
+    showSummary();
     m_job.reset();
     m_link = nullptr;
 }
 
+void TfrmWriteProgress::centreOverParent()
+{
+    // Without a title bar the window system may leave it in a corner.
+    adjustSize();
+    const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = over ? over->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
 void TfrmWriteProgress::opened()
 {
+    centreOverParent();
     // The run starts once the window is up, inside its own event loop.
     QTimer::singleShot(0, this, &TfrmWriteProgress::activate);
 }
@@ -119,6 +146,10 @@ void TfrmWriteProgress::activate()
     // The overall bar covers every table to be written, each as its own bar does.
     int total = 0;
     QStringList notes;
+    m_fates.clear();
+    m_ending.clear();
+    m_summaryText.clear();
+    m_load = DBImagesLoad();
     m_planned.clear();
     m_written.clear();
     m_slotsWritten = 0;
@@ -126,9 +157,10 @@ void TfrmWriteProgress::activate()
         if (writable(slot)) {
             total += m_devices.Device(slot)->TableEnd();
             m_planned.append(m_devices.Device(slot)->ID);
-        }
-        else if (const TDevice *device = m_devices.Device(slot); device && device->Capacity > 0)
+        } else if (const TDevice *device = m_devices.Device(slot); device && device->Capacity > 0) {
             notes.append(notANumberWarning(*device));
+            m_fates.insert(slot, {Fate::PassedOver, QStringLiteral("ID kontrolera nije ceo broj")});
+        }
     }
     ProgressBar2->setRange(0, std::max(total - 1, 0));
     ProgressBar2->setValue(0);
@@ -145,7 +177,8 @@ void TfrmWriteProgress::activate()
         finish();
         return;
     }
-    notes = load.warnings + notes;
+    m_load = load;
+    m_notice->show(this, load, m_devices, m_holder);
     if (!notes.isEmpty())
         MessageBoxes::warning(this, notes.join(u'\n'));
     Active = true;
@@ -162,6 +195,7 @@ void TfrmWriteProgress::TimerWriteTimer()
         ++CurrentDevice;
     if (CurrentDevice >= m_devices.Count) {
         TimerCheck->stop();
+        m_ending = QStringLiteral("Upis u kontrolere je završen.");
         finish();
         return;
     }
@@ -208,6 +242,10 @@ void TfrmWriteProgress::jobFinished(const ControllerJob *job)
     case Result::Ok:
     case Result::Differs:
         // Every word answered: the controller is written.
+        noteCurrent(Fate::Written, job->outcome().wordsNotHeld > 0
+                                       ? QStringLiteral("kontroler javlja drugu vrednost za %1 reči")
+                                             .arg(job->outcome().wordsNotHeld)
+                                       : QString());
         m_written.append(job->device().ID);
         m_slotsWritten += job->device().Capacity;
         qCDebug(lcWriteProgress, "!!! Pokrecem upis u sledeci uredjaj");
@@ -217,6 +255,9 @@ void TfrmWriteProgress::jobFinished(const ControllerJob *job)
     case Result::Unreachable:
     case Result::UnknownComputer:
         // The controllers not yet written are skipped.
+        noteCurrent(Fate::Failed,
+                    OutcomeText(*job, m_link->Engine().answerTimeout(), m_link->Engine().computerOf(*job)));
+        m_ending = QStringLiteral("Upis u kontrolere je prekinut: Link71 nije dostupan.");
         abandon();
         m_link->CommError();
         finish();
@@ -251,8 +292,16 @@ void TfrmWriteProgress::TimerCheckTimer()
     qCDebug(lcWriteProgress, "Check: ProgressBar1.Position = %d, nLastPos = %d", m_devicePosition, nLastPos);
     if (m_overallPosition == nLastPos) {
         if (StallCount == StallChecks - 1) {
+            const int answered = m_job ? m_job->stepAnswered() : 0;
+            const int expected = m_job ? m_job->stepExpected() : 0;
             abandon();
-            MessageBoxes::error(this, StallText);
+            const TDevice *device = m_devices.Device(CurrentDevice);
+            const QString silent = device ? QStringLiteral("Kontroler %1 ne odgovara.").arg(ControllerLabel(*device))
+                                          : QString();
+            noteCurrent(Fate::Failed, QStringLiteral("ne odgovara (potvrđeno %1 od %2 reči)").arg(answered).arg(expected));
+            m_ending = QStringLiteral("Upis u kontrolere je prekinut: Prekid komunikacije.");
+            // The stall's own text first, then which controller it was.
+            MessageBoxes::error(this, silent.isEmpty() ? StallText : StallText + u'\n' + silent);
             if (m_link) {
                 m_link->CloseListener();
                 m_link->Listen();
@@ -265,6 +314,55 @@ void TfrmWriteProgress::TimerCheckTimer()
         StallCount = 0;
     }
     nLastPos = m_overallPosition;
+}
+
+void TfrmWriteProgress::stopRun()
+{
+    if (!Active)
+        return;
+    if (m_job && !m_job->finished() && CurrentDevice < m_devices.Count)
+        noteCurrent(Fate::Failed, QStringLiteral("prekinut: kontroler je potvrdio %1 od %2 reči")
+                                      .arg(m_job->stepAnswered())
+                                      .arg(m_job->stepExpected()));
+    m_ending = QStringLiteral("Upis u kontrolere je prekinut na zahtev operatera.");
+    abandon();
+    finish();
+}
+
+void TfrmWriteProgress::noteCurrent(Fate fate, const QString &why)
+{
+    m_fates.insert(CurrentDevice, {fate, why});
+}
+
+void TfrmWriteProgress::showSummary()
+{
+    // A run that never started (the images could not be read) has told its error already.
+    if (m_ending.isEmpty())
+        return;
+    QStringList written;
+    QStringList notWritten;
+    for (int slot = 0; slot < m_devices.Count; ++slot) {
+        const TDevice *device = m_devices.Device(slot);
+        if (!device || device->Capacity == 0)
+            continue;
+        const auto fate = m_fates.constFind(slot);
+        const QString name = QStringLiteral("  ") + ControllerLabel(*device);
+        if (fate != m_fates.constEnd() && fate->first == Fate::Written)
+            written.append(fate->second.isEmpty() ? name : name + QStringLiteral(": ") + fate->second);
+        else
+            notWritten.append(name + QStringLiteral(": ")
+                              + (fate == m_fates.constEnd() ? QStringLiteral("nije započet") : fate->second));
+    }
+    QStringList lines{QStringLiteral("Upisani kontroleri (%1):").arg(written.size())};
+    lines += written;
+    lines.append(QStringLiteral("Nisu upisani (%1):").arg(notWritten.size()));
+    lines += notWritten;
+    if (!m_load.notFitted.isEmpty()) {
+        lines.append(QStringLiteral("Media ID-jevi koji nisu stali u memoriju kontrolera:"));
+        lines.append(LeftOutNotice::personsLeftOut(m_load, m_devices, m_holder));
+    }
+    m_summaryText = lines.join(u'\n');
+    m_summaryDialog->showReport(m_ending, m_summaryText);
 }
 
 void TfrmWriteProgress::abandon()

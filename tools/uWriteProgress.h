@@ -1,10 +1,14 @@
 #pragma once
 // TfrmWriteProgress: "Upis u kontrolere", the write of every controller's database image.
 
+#include "link/devices/DBImage.h"
 #include "link/sync/ControllerJob.h"
+#include "tools/LeftOutNotice.h"
 #include "widgets/FixedDialog.h"
 
+#include <QHash>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -13,8 +17,10 @@ class CommandLink;
 class DbConnection;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 class TDeviceTable;
+class TextReportDialog;
 
 // The diagnostic lines of the write to every controller.
 Q_DECLARE_LOGGING_CATEGORY(lcWriteProgress)
@@ -23,8 +29,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcWriteProgress)
 // the other, as jobs of the controller engine, and shows the progress. Only the
 // controllers' answers move it on: each "WE" answer moves the bars, the last answer of a
 // table starts the next controller. A run that gets no answer for StallChecks checks in a
-// row ends with "Prekid komunikacije."; what it had not sent yet is discarded. The
-// operator cannot close the window.
+// row ends with "Prekid komunikacije." naming the controller; what it had not sent yet is
+// discarded. The operator cannot close the window, but "Prekini" stops the run after the
+// frames in flight. Every run ends with a summary: the controllers written, those not
+// reached and why, and the media IDs left out for lack of memory with their holders.
 class TfrmWriteProgress : public FixedDialog
 {
     Q_OBJECT
@@ -34,14 +42,26 @@ public:
     static constexpr int CheckIntervalMs = 1000;
     static constexpr int StallChecks = 11;
     static inline const QString StallText = QStringLiteral("Prekid komunikacije.");
+    static inline const QString SummaryCaption = QStringLiteral("Upis u kontrolere");
 
     TfrmWriteProgress(TDeviceTable &devices, DbConnection &database, QWidget *parent = nullptr);
+    ~TfrmWriteProgress() override;
 
     // TimerWrite's and TimerCheck's intervals (tests run them in milliseconds).
     void setIntervals(int writeMs, int checkMs);
 
-    // One run over link; returns when the window has closed.
+    // One run over link; returns when the window and its summary have closed.
     void Execute(CommandLink &link);
+
+    // Who holds a media ID, for the lists of media IDs left out.
+    void setHolderLookup(HolderLookup holder) { m_holder = std::move(holder); }
+    // The warning of media IDs left out, shared with the table reader.
+    void setLeftOutNotice(LeftOutNotice *notice) { m_notice = notice ? notice : &m_ownNotice; }
+    // "Prekini": the current controller stops after the frames in flight, the rest are
+    // not started.
+    void stopRun();
+    // The text of the last run's summary.
+    QString summary() const { return m_summaryText; }
 
     bool isActive() const { return Active; }
 
@@ -70,6 +90,11 @@ private:
     void recordRun();
     void setDevicePosition(int position);
     void finish();
+    // What became of each controller of the run.
+    enum class Fate { Written, Failed, NotStarted, PassedOver };
+    void noteCurrent(Fate fate, const QString &why);
+    void showSummary();
+    void centreOverParent();
     // Ends a run that cannot go on: nothing it had queued is sent any more.
     void abandon();
     // What the controller of the current job confirmed goes into the database, once.
@@ -92,6 +117,20 @@ private:
     QProgressBar *ProgressBar2;
     QTimer *TimerWrite;
     QTimer *TimerCheck;
+    QPushButton *btnStop;
+    // Beside the window, over the same parent; gone with this window.
+    QPointer<TextReportDialog> m_summaryDialog;
+
+    LeftOutNotice m_ownNotice;
+    LeftOutNotice *m_notice = &m_ownNotice;
+    HolderLookup m_holder;
+    // The run's images as loaded, for the media IDs left out.
+    DBImagesLoad m_load;
+    // Per device-table slot, what became of it and why.
+    QHash<int, std::pair<Fate, QString>> m_fates;
+    // How the run ended, for the summary's heading.
+    QString m_ending;
+    QString m_summaryText;
 
     int CurrentDevice = 0;
     int nLastPos = 0;

@@ -10,8 +10,11 @@
 
 DBImagesLoad LoadAllDBImagesInBackground(TDeviceTable &table, const DbConnection &connection)
 {
-    if (!connection.isOpen())
-        return {{}, DBImagesReadErrorText, {}};
+    if (!connection.isOpen()) {
+        DBImagesLoad closed;
+        closed.error = DBImagesReadErrorText;
+        return closed;
+    }
     TDeviceTable copies;
     for (int slot = 0; slot < TDeviceTable::Slots; ++slot) {
         if (const TDevice *d = table.Device(slot))

@@ -85,6 +85,7 @@ void DBImageFill::add(const QString &mediaId, int status)
     Table &table = status == 1 ? m_first : m_second;
     if (table.filled >= table.capacity) {
         ++table.notFitted;
+        table.notFittedIds.append(mediaId);
         return;
     }
     const int index = table.startIndex + TDevice::WordsPerSlot * table.filled;
@@ -98,6 +99,7 @@ DBImageLoad DBImageFill::result() const
     DBImageLoad load;
     load.notFittedFirst = m_first.notFitted;
     load.notFittedSecond = m_second.notFitted;
+    load.notFitted = m_first.notFittedIds + m_second.notFittedIds;
     load.skipped = m_skipped;
     QStringList lines;
     if (load.notFittedFirst + load.notFittedSecond > 0)
@@ -267,11 +269,13 @@ DBImagesLoad LoadAllDBImages(TDeviceTable &table, DbConnection &connection)
     for (int slot = 0; slot < TDeviceTable::Slots; ++slot) {
         if (!fills[size_t(slot)])
             continue;
-        const QString warning = fills[size_t(slot)]->result().warning;
-        if (!warning.isEmpty()) {
-            result.warnings.append(warning);
-            result.leftOut.insert(slot, warning);
+        const DBImageLoad load = fills[size_t(slot)]->result();
+        if (!load.warning.isEmpty()) {
+            result.warnings.append(load.warning);
+            result.leftOut.insert(slot, load.warning);
         }
+        if (!load.notFitted.isEmpty())
+            result.notFitted.insert(slot, load.notFitted);
     }
     return result;
 }
@@ -291,6 +295,8 @@ DBImagesLoad LoadEachDBImage(TDeviceTable &table, DbConnection &connection)
             result.warnings.append(load.warning);
             result.leftOut.insert(slot, load.warning);
         }
+        if (!load.notFitted.isEmpty())
+            result.notFitted.insert(slot, load.notFitted);
     }
     return result;
 }

@@ -17,6 +17,8 @@ struct DBImageLoad
     // Media IDs of each table that lay beyond its end and were left out.
     int notFittedFirst = 0;
     int notFittedSecond = 0;
+    // Those media IDs, first table first, in the database's order.
+    QStringList notFitted;
     // Media IDs that are not 16 hexadecimal digits: left out, the rows after them loaded.
     QStringList skipped;
     // The database could not be read; the image holds what was filled before.
@@ -45,6 +47,7 @@ private:
         int capacity;
         int filled = 0;
         int notFitted = 0;
+        QStringList notFittedIds = {};
     };
 
     TDevice &m_device;
@@ -67,6 +70,8 @@ struct DBImagesLoad
     QString error;
     // The warnings by device-table slot: such a controller cannot hold what the database grants.
     QHash<int, QString> leftOut;
+    // The media IDs that did not fit, by device-table slot.
+    QHash<int, QStringList> notFitted;
 };
 
 inline const QString DBImagesReadErrorText =

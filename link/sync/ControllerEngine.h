@@ -51,6 +51,9 @@ public:
     void cancel(ControllerJob *job);
     // For the computers worked on from now on.
     void setSleepTime(int ms) { m_options.sleepTimeMs = ms; }
+    // How long a controller may stay silent, for the computers worked on from now on.
+    void setAnswerTimeout(int ms) { m_options.answerTimeoutMs = ms; }
+    int answerTimeout() const { return m_options.answerTimeoutMs; }
     // The start of an operator's run: computers given up in an earlier run are tried again.
     void forgetGivenUp();
 

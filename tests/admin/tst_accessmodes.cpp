@@ -355,25 +355,36 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
-    // The selector shows the mode last chosen in that dialog, not the link's; "Otkaži"
+    // The selector opens at the mode the link holds, not at the last choice; "Otkaži"
     // writes nothing.
-    void eachAccessDialogKeepsItsLastChoice()
+    void eachAccessDialogOpensAtTheLinksMode()
     {
         m_program->show("Osobe", "Zone");
         m_program->focusMaster("P1");
         m_program->selectDetail({"Z2"});
-        int first = -1, second = -1, other = -1;
+        int first = -1, second = -1, other = -1, zoneView = -1;
         answerAccess("frmZoneAccess", 2, true, nullptr, &first);
         QTest::mouseClick(w->btnChangeAccess, Qt::LeftButton);
         verifyLinks(kPersonGroups, kPersonZones, kGroupZones);
+        // The list was read again: the same link once more.
+        m_program->selectDetail({"Z2"});
         answerAccess("frmZoneAccess", -1, true, nullptr, &second);
         QTest::mouseClick(w->btnChangeAccess, Qt::LeftButton);
         m_program->show("Grupe", "Zone");
+        m_program->focusMaster("G2");
+        m_program->selectDetail({"Z1"});
         answerAccess("frmGZoneAccess", -1, true, nullptr, &other);
         QTest::mouseClick(w->btnChangeAccess, Qt::LeftButton);
-        QCOMPARE(first, 0);
-        QCOMPARE(second, 2);
-        QCOMPARE(other, 0);
+        // The group row of the zone view: X1 holds mode 1 as a group, 0 as a person.
+        m_program->show("Zone", "Osobe i grupe");
+        m_program->focusMaster("Z1");
+        m_program->selectDetail({".X1"});
+        answerAccess("frmGZoneAccess", -1, true, nullptr, &zoneView);
+        QTest::mouseClick(w->btnChangeAccess, Qt::LeftButton);
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 1);
+        QCOMPARE(other, 2);
+        QCOMPARE(zoneView, 1);
         QVERIFY(!child<QComboBox>(child<QWidget>(w, "frmZoneAccess"), "cmbAccess")->isEditable());
     }
 

@@ -472,7 +472,9 @@ private slots:
 
     // The context menu's add and edit note the focused index and focus it again; the
     // list does not redraw while the dialog is open.
-    void addAndEditKeepTheFocusedIndex()
+    // A saved new person takes the focus, with the panel showing it; a cancelled one and
+    // an edit keep the focused index.
+    void addFocusesTheNewPersonEditKeepsTheFocusedIndex()
     {
         focusRow(2);
         bool drawing = true;
@@ -483,13 +485,23 @@ private slots:
         });
         QVERIFY(!drawing);
         QVERIFY(w->masterGrid()->updatesEnabled());
-        QCOMPARE(w->focusedMasterIndex(), 2);
+        QCOMPARE(w->masterQuery()->asString("ID"), QStringLiteral("A1"));
+        QCOMPARE(child<QLineEdit>(w, QStringLiteral("edtID"))->text(), QStringLiteral("A1"));
+        QCOMPARE(w->masterGrid()->currentIndex().row(), w->focusedMasterIndex());
+
+        focusPerson(QStringLiteral("P2"));
+        const int index = w->focusedMasterIndex();
+        inNewPerson([&](QWidget *dialog) {
+            fillPerson(dialog, {"A2", "Drugi", "Neko", "S1", ""});
+            click(dialog, QStringLiteral("btnCancel"));
+        });
+        QCOMPARE(w->focusedMasterIndex(), index);
         QCOMPARE(w->masterQuery()->asString("ID"), QStringLiteral("P2"));
         inEditPerson(QStringLiteral("P2"), [&](QWidget *dialog) {
             type(dialog, QStringLiteral("edtID"), QStringLiteral("Z9"));
             click(dialog, QStringLiteral("btnOK"));
         });
-        QCOMPARE(w->focusedMasterIndex(), 2);
+        QCOMPARE(w->focusedMasterIndex(), index);
         QCOMPARE(w->masterQuery()->asString("ID"), QStringLiteral("P3"));
         QCOMPARE(child<QLineEdit>(w, QStringLiteral("edtID"))->text(), QStringLiteral("P3"));
     }

@@ -1,3 +1,4 @@
+#include "base/iButton.h"
 #include "db/ConnectionString.h"
 #include "db/PinCode.h"
 #include "db/uDMGZ.h"
@@ -177,6 +178,18 @@ private slots:
         QFETCH(QString, mediaId);
         QFETCH(QString, person);
         QCOMPARE(FindPersonByMediaID(*m_gz, mediaId), person);
+    }
+
+    // The form a controller holds for a link with a PIN names the holder too; an empty
+    // PIN-bearing column names nobody.
+    void personByPinBearingMediaID()
+    {
+        const QString pinBearing = PinBearingMediaID("B100000002B81C02", "12AF");
+        m_db->exec("UPDATE Zaposleni_IDMemorija SET IDNoSaPinKodom = '" + pinBearing + "' WHERE IDNo = 'B100000002B81C02'");
+        m_db->exec("UPDATE Zaposleni_IDMemorija SET IDNoSaPinKodom = '' WHERE IDZaposlenog = 'P1'");
+        QCOMPARE(FindPersonByMediaID(*m_gz, pinBearing), QString("P2 Jović Marko"));
+        QCOMPARE(FindPersonByMediaID(*m_gz, pinBearing.toLower()), QString("P2 Jović Marko"));
+        QCOMPARE(FindPersonByMediaID(*m_gz, ""), QString());
     }
 
     void personLookUpErrorGivesEmptyText()

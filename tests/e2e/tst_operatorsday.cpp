@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
 
 using Col = SlotTableModel::Column;
@@ -219,14 +220,23 @@ private:
         });
     }
 
-    // "Aktivnosti" -> "Upiši u kontrolere", answered Yes; the progress window closes by itself.
+    // "Aktivnosti" -> "Upiši u kontrolere", answered Yes; the progress window closes by
+    // itself and its summary follows.
     void writeToControllers()
     {
         bool progressShown = false;
+        QString heading;
         whenModalShown([&](QWidget *) { progressShown = true; }, "frmWriteProgress");
+        whenModalShown(
+            [&](QWidget *summary) {
+                heading = child<QLabel>(summary, "lblHeading")->text();
+                child<QPushButton>(summary, "btnClose")->click();
+            },
+            "frmWriteSummary", 60000);
         MessageBoxes::setNextAnswer(true);
         w->Upisiukontrolere1->trigger();
         QVERIFY(progressShown);
+        QCOMPARE(heading, QStringLiteral("Upis u kontrolere je završen."));
         const Shown shown = MessageBoxes::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, MessageBoxes::Kind::Question);

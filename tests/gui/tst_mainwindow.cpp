@@ -117,10 +117,12 @@ private slots:
         QCOMPARE(rightPanel()->objectName(), QStringLiteral("pnlPerson"));
         QCOMPARE(w->findChild<QLineEdit *>("edtID")->text(), QStringLiteral("P01"));
         QCOMPARE(w->findChild<QLineEdit *>("edtSektor")->text(), QStringLiteral("Proizvodnja"));
+        // The beginning of the name is what shows.
+        QCOMPARE(w->findChild<QLineEdit *>("edtSektor")->cursorPosition(), 0);
         QCOMPARE(w->findChild<QLineEdit *>("edtPinKod")->text(), QStringLiteral("12AB"));
         auto *media = w->findChild<DataGrid *>("gridMedia");
         QCOMPARE(headers(media), QStringList({"IDNo", "Važi od", "Važi do"}));
-        QCOMPARE(column(media, 1), QStringList({"05/03/24 07:30"}));
+        QCOMPARE(column(media, 1), QStringList({"05.03.2024 07:30"}));
         QCOMPARE(w->Aktivnost1->text(), QStringLiteral("Dodaj osobu"));
 
         // Moving to another person follows in the panel and the media list.
@@ -296,7 +298,8 @@ private slots:
         QCOMPARE(menus, QStringList({
                             "Fajl: Baza podataka, Opcije, Izmena lozinke, -, Kraj programa",
                             "Konfiguracija: Sektori, Grupe, Zone, Tačke pristupa, -, Kontroleri, Vremenski intervali",
-                            "Aktivnosti: Dodaj osobu, Izbriši osobu, -, Upiši u kontrolere, Stanje kontrolera, -, Pregled pristupa, "
+                            "Aktivnosti: Dodaj osobu, Izbriši osobu, -, Upiši u kontrolere, Stanje kontrolera, Status kontrolera, "
+                            "Čitanje/pisanje u kontrolere, -, Pregled pristupa, "
                             "Ko nosi ovaj medij?, -, Uvoz iz CSV, Dnevnik izmena",
                             "Pomoć: O programu",
                         }));
@@ -328,6 +331,11 @@ private slots:
         for (QObject *command : commands) {
             const bool enabled = command->property("enabled").toBool();
             QVERIFY2(enabled == w->commands().contains(command->objectName()), qPrintable(command->objectName()));
+        }
+        // The controller windows are in the menu as well as on the debug toolbar.
+        for (const char *menuCommand : {"Statuskontrolera1", "Citanjepisanje1"}) {
+            auto *action = w->findChild<QAction *>(menuCommand);
+            QVERIFY2(action && action->isEnabled(), menuCommand);
         }
         QVERIFY(w->commands().contains("Database1"));
         QVERIFY(!w->commands().run("noSuchCommand"));

@@ -260,3 +260,27 @@ int rowAddress(const TDevice &device, int row)
 {
     return device.ControllerAddress(device.RowIndex(row));
 }
+
+// The enabled state of every control, by name.
+QMap<QString, bool> enabledControls(TfrmUredjaji_citanje &reader)
+{
+    QMap<QString, bool> out;
+    out.insert(QStringLiteral("cb1"), child<QComboBox>(&reader, QStringLiteral("cb1"))->isEnabled());
+    for (QPushButton *b : reader.findChildren<QPushButton *>()) {
+        if (b->window() == &reader && b->parentWidget() == &reader)
+            out.insert(b->objectName(), b->isEnabled());
+    }
+    return out;
+}
+
+const QStringList GrayedButtons{
+    "Button2", "btn1", "btn2", "ButtonPisisve", "Buttonpisisveusve", "ButtonBrisiredizuredjaja",
+    "Buttonbrisisveizuredjaja", "ButtonSort", "ButtonManualedit", "Button1", "Button8", "Button9", "Button7"};
+
+QMap<QString, bool> idleControls()
+{
+    QMap<QString, bool> out{{QStringLiteral("cb1"), true}, {QStringLiteral("btn3"), false}};
+    for (const QString &name : GrayedButtons)
+        out.insert(name, true);
+    return out;
+}

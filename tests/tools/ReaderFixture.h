@@ -4,6 +4,7 @@
 #include "sim/Link71Simulator.h"
 #include "tests/support/TempDatabase.h"
 
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -81,3 +82,9 @@ void selectRow(TfrmUredjaji_citanje &reader, int row);
 void selectDevice(TfrmUredjaji_citanje &reader, const QString &id);
 // The controller address of a table row's first word.
 int rowAddress(const TDevice &device, int row);
+// The enabled state of every control, by name.
+QMap<QString, bool> enabledControls(TfrmUredjaji_citanje &reader);
+// The buttons an operation grays out.
+extern const QStringList GrayedButtons;
+// Every control but "Prekini čitanje/pisanje" enabled.
+QMap<QString, bool> idleControls();

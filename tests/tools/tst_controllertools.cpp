@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -69,8 +70,16 @@ private slots:
         p.lists.grant("1", 1, {"A200000001B81C02"});
         TfrmDorvalen &w = p.start();
         bool opened = false;
-        if (yes)
+        QString summary;
+        if (yes) {
             whenModalShown([&](QWidget *) { opened = true; }, "frmWriteProgress");
+            whenModalShown(
+                [&](QWidget *dialog) {
+                    summary = child<QPlainTextEdit>(dialog, "txtReport")->toPlainText();
+                    child<QPushButton>(dialog, "btnClose")->click();
+                },
+                "frmWriteSummary", 60000);
+        }
         MessageBoxes::setNextAnswer(yes);
         w.Upisiukontrolere1->trigger();
         const QList<MessageBoxes::Shown> shown = MessageBoxes::takeShown();
@@ -80,6 +89,7 @@ private slots:
         // One slot of four words, 251 empty slots by their last word.
         QCOMPARE(p.frames(), yes ? 255 : 0);
         if (yes) {
+            QCOMPARE(summary, QStringLiteral("Upisani kontroleri (1):\n  1 - Kontroler 1\nNisu upisani (0):"));
             QCOMPARE(p.sim->memoryWord(3, 1, 0), quint16(0xA200));
             QCOMPARE(p.sim->memoryWord(3, 1, 3), quint16(0x1C02));
         }
@@ -168,6 +178,8 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::newRow("Status kontrolera") << "btnStatus";
         QTest::newRow("Upiši u kontrolere") << "Upisiukontrolere1";
+        QTest::newRow("Aktivnosti: Status kontrolera") << "Statuskontrolera1";
+        QTest::newRow("Aktivnosti: Čitanje/pisanje u kontrolere") << "Citanjepisanje1";
     }
 
     void anEmptyCatalogueOpensNothing()

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -53,7 +54,7 @@ private:
 
 struct StatusRun
 {
-    StatusRun()
+    explicit StatusRun(const SimOptions &simOptions = {}) : net(simOptions)
     {
         gz.connectTo(ConnectionString::forSqliteFile(db.fileName()));
         MessageBoxes::setScripted(true);
@@ -144,12 +145,19 @@ private slots:
         r.run([&] {
             for (int c = 0; c < r.list()->columnCount(); ++c)
                 captions << r.list()->horizontalHeaderItem(c)->text();
-            const int width = r.list()->width();
-            QCOMPARE(r.list()->columnWidth(TfrmUredjaji_status::ColID), width / 9);
-            QCOMPARE(r.list()->columnWidth(TfrmUredjaji_status::ColName), width - 7 * (width / 9));
+            // No caption is cut, and the columns fill the list.
+            const QFontMetrics metrics = r.list()->horizontalHeader()->fontMetrics();
+            int total = 0;
+            for (int c = 0; c < r.list()->columnCount(); ++c) {
+                QVERIFY2(r.list()->columnWidth(c) >= metrics.horizontalAdvance(captions[c]) + 12, qPrintable(captions[c]));
+                total += r.list()->columnWidth(c);
+            }
+            QVERIFY(total >= r.list()->viewport()->width());
             r.window.grab().save(QDir::temp().filePath("dorvalen-status.png"));
         });
-        QCOMPARE(captions, QStringList({"ID kontrolera", "Naziv", "Tip", "Računar", "COM port", "ID u DB", "Status"}));
+        QCOMPARE(captions, QStringList({"ID kontrolera", "Naziv", "Tip", "Računar", "COM port", "ID u DB", "Status",
+                                        "Stanje", "Vreme odgovora"}));
+        QCOMPARE(r.column(TfrmUredjaji_status::ColState), QStringList(3, "nije provereno"));
         QCOMPARE(r.column(TfrmUredjaji_status::ColName), QStringList({"Ulaz", "Hala 2", "Kod O'Briena"}));
         QCOMPARE(r.column(TfrmUredjaji_status::ColComPort), QStringList({"COM3", "COM3", "COM3"}));
         QCOMPARE(r.column(TfrmUredjaji_status::ColIdInDb),
@@ -313,18 +321,54 @@ private slots:
                                             "snimljeno je prvih 255."));
     }
 
-    void statusCheckShowsTheAnswerInTheSelectedRow()
+    // "Provera statusa" asks every row at once. A controller that answers shows its
+    // tokens, "odgovara" and the time; one that stays silent for the time-out is
+    // "ne odgovara"; one its computer never got to, after a silent one whose answers may
+    // still come, stays "nije provereno".
+    void statusCheckAsksEveryRow_data()
     {
-        StatusRun r;
+        QTest::addColumn<int>("stopAfter");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<QStringList>("states");
+        QTest::addColumn<QStringList>("frames");
+        QTest::newRow("all answer") << 0 << QStringList{"ST 4 7", "ST 3 1", "ST 3 2"}
+                                    << QStringList{"odgovara", "odgovara", "odgovara"}
+                                    << QStringList{FrameST(4, 7), FrameST(3, 1), FrameST(3, 2)};
+        QTest::newRow("second silent") << 1 << QStringList{"ST 4 7", "--", "--"}
+                                       << QStringList{"odgovara", "ne odgovara", "nije provereno"}
+                                       << QStringList{FrameST(4, 7), FrameST(3, 1)};
+    }
+
+    void statusCheckAsksEveryRow()
+    {
+        QFETCH(int, stopAfter);
+        QFETCH(QStringList, statuses);
+        QFETCH(QStringList, states);
+        QFETCH(QStringList, frames);
+        SimOptions options;
+        options.stopAfter = stopAfter;
+        StatusRun r(options);
+        r.net.link->Engine().setAnswerTimeout(300);
         r.device("7", "Kapija", 4);
         r.device("1", "Ulaz", 3);
+        r.device("2", "Hala", 3);
+        QStringList times;
+        bool enabledDuring = true;
         r.run([&] {
-            r.select(1);
             r.button("Button5")->click();
-            QTRY_COMPARE(r.column(TfrmUredjaji_status::ColStatus), QStringList({"--", "ST 3 1"}));
+            enabledDuring = r.button("Button5")->isEnabled();
+            QTRY_VERIFY_WITH_TIMEOUT(!r.window.checking(), 10000);
+            QVERIFY(r.button("Button5")->isEnabled());
+            times = r.column(TfrmUredjaji_status::ColTime);
         });
-        QCOMPARE(r.net.frames(), QStringList{FrameST(3, 1)});
-        QCOMPARE(r.column(TfrmUredjaji_status::ColStatus), QStringList({"--", "ST 3 1"}));
+        QVERIFY(!enabledDuring);
+        QCOMPARE(r.column(TfrmUredjaji_status::ColStatus), statuses);
+        QCOMPARE(r.column(TfrmUredjaji_status::ColState), states);
+        QCOMPARE(r.net.frames(), frames);
+        const QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+        for (int row = 0; row < states.size(); ++row)
+            QCOMPARE(clock.match(times[row]).hasMatch(), states[row] != "nije provereno");
+        QVERIFY(MessageBoxes::takeShown().isEmpty());
     }
 
     // With no row selected an answer goes to the row of the controller it names.
@@ -379,10 +423,11 @@ private slots:
             r.window.setCatalogueEditor(nullptr);
         });
         // Ručni unos, Izmeni, Izbriši, Provera statusa, .ini, and the four always there.
-        QCOMPARE(without, (QList<bool>{false, false, false, false, false, true, true, true,
+        // "Provera statusa" asks every row: enabled whenever there are rows.
+        QCOMPARE(without, (QList<bool>{false, false, false, true, false, true, true, true,
                                        false, false, true, true, false, true, true, true}));
         QCOMPARE(withEditor, (QList<bool>{true, true, true, true, false, true, true, true,
-                                          true, false, false, false, false, true, true, true}));
+                                          true, false, false, true, false, true, true, true}));
         QCOMPARE(afterRemoval, QStringList{"2"});
         QCOMPARE(r.table.CountDevices(), 2);
     }

@@ -114,30 +114,6 @@ void setChecked(TfrmUredjaji_citanje &reader, int row, bool on)
     model->setData(model->index(row, Col::Upis), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
-// The enabled state of every control, by name.
-QMap<QString, bool> enabledControls(TfrmUredjaji_citanje &reader)
-{
-    QMap<QString, bool> out;
-    out.insert(QStringLiteral("cb1"), child<QComboBox>(&reader, QStringLiteral("cb1"))->isEnabled());
-    for (QPushButton *b : reader.findChildren<QPushButton *>()) {
-        if (b->window() == &reader && b->parentWidget() == &reader)
-            out.insert(b->objectName(), b->isEnabled());
-    }
-    return out;
-}
-
-const QStringList GrayedButtons{
-    "Button2", "btn1", "btn2", "ButtonPisisve", "Buttonpisisveusve", "ButtonBrisiredizuredjaja",
-    "Buttonbrisisveizuredjaja", "ButtonSort", "ButtonManualedit", "Button1", "Button8", "Button9", "Button7"};
-
-QMap<QString, bool> idleControls()
-{
-    QMap<QString, bool> out{{QStringLiteral("cb1"), true}, {QStringLiteral("btn3"), false}};
-    for (const QString &name : GrayedButtons)
-        out.insert(name, true);
-    return out;
-}
-
 } // namespace
 
 // The table reader through the main window's debug toolbar, against the simulated
@@ -310,8 +286,13 @@ private slots:
                 QCOMPARE(cell(reader, r, Col::Status), differs ? QStringLiteral("T<>DB") : QStringLiteral("OK"));
                 QCOMPARE(checked(reader, r), differs);
                 QCOMPARE(textColour(reader, r), differs ? QColor(Qt::red) : QColor(Qt::black));
-                const QString person = differs ? personOf.value(ctrl) + QStringLiteral(" / ") + personOf.value(db)
-                                               : personOf.value(ctrl);
+                // The controller's holder, then the database's; a side nobody holds is left
+                // out, with no lone " / ".
+                QStringList holders{personOf.value(ctrl)};
+                if (differs)
+                    holders.append(personOf.value(db));
+                holders.removeAll(QString());
+                const QString person = holders.join(QStringLiteral(" / "));
                 QCOMPARE(cell(reader, r, Col::Korisnik), person);
             }
         });
@@ -556,10 +537,8 @@ private slots:
             QTest::mouseClick(button(reader, "btn1"), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(stoppedAt >= 0, 30000);
             disconnect(stopping);
-            QMap<QString, bool> afterStop = idleControls();
-            for (const char *stillGray : {"cb1", "Button2", "Button1", "Button8", "Button9", "Button7"})
-                afterStop[stillGray] = false;
-            QCOMPARE(enabledControls(reader), afterStop);
+            // Every control comes back, "Zatvori" and the selector too.
+            QCOMPARE(enabledControls(reader), idleControls());
             QVERIFY(f.window().link()->Link().IsStopped());
             // The first batch was on its way: its answers still fill their rows.
             QTRY_VERIFY(!cell(reader, 14, Col::Kontroler).isEmpty());
@@ -601,14 +580,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
         const int error = int(MessageBoxes::Kind::Error);
-        const int information = int(MessageBoxes::Kind::Information);
         QTest::newRow("read a row, none selected") << "Button2" << error << NoRowText;
         QTest::newRow("erase a row, none selected") << "ButtonBrisiredizuredjaja" << error << NoRowText;
         QTest::newRow("manual entry, none selected")
             << "ButtonManualedit" << error << "Za rucni unos morate selektovati red u tabeli!";
-        const QString notAvailable = QStringLiteral("Ova funkcija trenutno nije omogućena.");
-        QTest::newRow("read all controllers") << "btn2" << information << notAvailable;
-        QTest::newRow("write all controllers") << "Buttonpisisveusve" << information << notAvailable;
     }
 
     void commandsThatOnlyTellTheOperator()

@@ -1,14 +1,18 @@
 #include "ToolFixtures.h"
 
 #include "db/ConnectionString.h"
+#include "db/PinCode.h"
 #include "db/schema/DemoData.h"
 #include "db/uDMGZ.h"
 #include "link/devices/DBImage.h"
 #include "tests/support/ModalDriver.h"
 #include "tools/uWriteProgress.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
@@ -73,6 +77,7 @@ struct WriteRun
     {
         gz.connectTo(ConnectionString::forSqliteFile(db.fileName()));
         window.setIntervals(1, 100);
+        window.setHolderLookup([this](const QString &mediaId) { return FindPersonByMediaID(gz, mediaId); });
     }
 
     // A controller in the catalogue and in the next slot of the device table.
@@ -94,7 +99,20 @@ struct WriteRun
             window.done(QDialog::Rejected);
         });
         guard.start(60000);
+        // The summary at the end: read as the operator would, then closed.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &window, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QLatin1String("frmWriteSummary"))
+                return;
+            ++summaries;
+            summaryHeading = modal->findChild<QLabel *>("lblHeading")->text();
+            summary = modal->findChild<QPlainTextEdit *>("txtReport")->toPlainText();
+            modal->findChild<QPushButton *>("btnClose")->click();
+        });
+        closer.start(10);
         window.Execute(*net.link);
+        closer.stop();
         return !timedOut && !window.isVisible() && !window.isActive();
     }
 
@@ -121,6 +139,9 @@ struct WriteRun
     SimulatedLink net;
     TDeviceTable table;
     TfrmWriteProgress window{table, *gz.connMain};
+    int summaries = 0;
+    QString summaryHeading;
+    QString summary;
 };
 
 } // namespace
@@ -235,6 +256,7 @@ private slots:
             w.table.Put(slot++, std::make_unique<TDevice>(f[0], f[1], f[2], "", LoopbackHost, f[3].mid(3).toInt()));
         }
         w.table.Count = slot;
+        MessageBoxes::setNextAnswer(false);
         whenModalShown(
             [&](QWidget *dialog) {
                 QTRY_VERIFY(w.window.currentDevice() > 0);
@@ -246,10 +268,19 @@ private slots:
             w.checkMemoryIsTheImage(s);
         // The TK96 has no table: nothing went to it.
         QVERIFY(w.net.frames().filter(" Do71 4 4 ").isEmpty());
-        // The gate's list is longer than its table, and the operator was told before the write.
-        const QStringList warnings = texts(MessageBoxes::takeShown(), MessageBoxes::Kind::Warning);
-        QCOMPARE(warnings.size(), 1);
-        QVERIFY2(warnings[0].startsWith("Kontroler 1 (Kapija): "), qPrintable(warnings[0]));
+        // The gate's list is longer than its table, and the operator was told before the
+        // write, with the list of persons left out on offer.
+        const QStringList questions = texts(MessageBoxes::takeShown(), MessageBoxes::Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].startsWith("Kontroler 1 (Kapija): "), qPrintable(questions[0]));
+        QVERIFY(questions[0].endsWith(LeftOutNotice::OfferText));
+        // The summary names them too, each with its holder.
+        QCOMPARE(w.summaryHeading, QString("Upis u kontrolere je završen."));
+        QVERIFY2(w.summary.contains("Media ID-jevi koji nisu stali u memoriju kontrolera:\nKontroler 1 - Kapija ("),
+                 qPrintable(w.summary));
+        const QStringList leftOut = w.summary.split('\n').filter(QRegularExpression("^  [0-9A-F]{16}  "));
+        QVERIFY(!leftOut.isEmpty());
+        QVERIFY2(leftOut.filter("(nepoznat)").isEmpty(), qPrintable(leftOut.join('\n')));
         QCOMPARE(diagnostics.filter("!!! Pokrecem upis u sledeci uredjaj").size(), 3);
         // Its first table is full: the first answer is for address 4, the table's first word.
         const QStringList bars = diagnostics.filter(QRegularExpression("^ProgressBar1"));
@@ -283,7 +314,15 @@ private slots:
         w.device("2", "TK71");
         w.window.setIntervals(1, 20);
         QVERIFY(w.run());
-        QCOMPARE(texts(MessageBoxes::takeShown(), MessageBoxes::Kind::Error), QStringList{"Prekid komunikacije."});
+        // The stall's text, then the controller that stopped answering.
+        QCOMPARE(texts(MessageBoxes::takeShown(), MessageBoxes::Kind::Error),
+                 QStringList{"Prekid komunikacije.\nKontroler 1 - Kontroler 1 ne odgovara."});
+        QCOMPARE(w.summaryHeading, QString("Upis u kontrolere je prekinut: Prekid komunikacije."));
+        const QStringList summary = w.summary.split('\n');
+        QCOMPARE(summary.size(), 4);
+        QCOMPARE(summary.mid(0, 2), QStringList({"Upisani kontroleri (0):", "Nisu upisani (2):"}));
+        QVERIFY2(summary[2].startsWith("  1 - Kontroler 1: ne odgovara (potvrđeno "), qPrintable(summary[2]));
+        QCOMPARE(summary[3], QString("  2 - Kontroler 2: nije započet"));
         QVERIFY(w.net.link->Listener().isListening());
         if (neverAnswers)
             QCOMPARE(diagnostics.filter(QRegularExpression("^Check: ")).size(), 11);
@@ -375,6 +414,103 @@ private slots:
         QCOMPARE(warnings, QStringList{"Kontroler X1 (Kontroler X1): ID kontrolera nije ceo broj i kontroler neće biti upisan."});
         QCOMPARE(w.bar("ProgressBar2")->maximum(), 495);
         QCOMPARE(w.net.frames(), writeFrames(3, 2, emptySlots(4, 495)));
+    }
+
+    // A complete run ends with its summary instead of closing silently.
+    void aCompleteRunEndsWithItsSummary()
+    {
+        WriteRun w;
+        w.device("1", "TK71 2.1");
+        w.device("X1", "TK71");
+        w.device("3", "TK96");
+        QVERIFY(w.run());
+        MessageBoxes::takeShown();
+        QCOMPARE(w.summaries, 1);
+        QCOMPARE(w.summaryHeading, QString("Upis u kontrolere je završen."));
+        QCOMPARE(w.summary, QString("Upisani kontroleri (1):\n  1 - Kontroler 1\n"
+                                    "Nisu upisani (1):\n  X1 - Kontroler X1: ID kontrolera nije ceo broj"));
+    }
+
+    // "Prekini" in the middle of the second controller: nothing more is sent, the first
+    // controller holds its image, the third is untouched, and the summary says so.
+    void stopInTheMiddleOfTheSecondController()
+    {
+        SimOptions options;
+        options.frameTimeMs = 1;
+        WriteRun w(options);
+        const QString a = "1111111111111111", b = "2222222222222222", c = "3333333333333333";
+        w.device("1", "TK71 2.1");
+        w.device("2", "TK71");
+        w.device("3", "TK71 2.1");
+        w.lists.grant("1", 1, {a});
+        w.lists.grant("2", 1, {b});
+        w.lists.grant("3", 1, {c});
+        whenModalShown(
+            [&](QWidget *dialog) {
+                // Well into the second controller's own bar.
+                QTRY_VERIFY_WITH_TIMEOUT(w.window.findChild<QLabel *>("lblDevice")->text() == "Kontroler 2"
+                                             && w.bar("ProgressBar1")->value() > 40,
+                                         30000);
+                child<QPushButton>(dialog, "btnStop")->click();
+            },
+            "frmWriteProgress");
+        QVERIFY(w.run());
+        QVERIFY(MessageBoxes::takeShown().isEmpty());
+        QCOMPARE(w.summaryHeading, QString("Upis u kontrolere je prekinut na zahtev operatera."));
+        const QStringList summary = w.summary.split('\n');
+        QCOMPARE(summary.size(), 5);
+        QCOMPARE(summary.mid(0, 3), QStringList({"Upisani kontroleri (1):", "  1 - Kontroler 1", "Nisu upisani (2):"}));
+        const QRegularExpression stopped("^  2 - Kontroler 2: prekinut: kontroler je potvrdio (\\d+) od 255 reči$");
+        const QRegularExpressionMatch m = stopped.match(summary[3]);
+        QVERIFY2(m.hasMatch(), qPrintable(summary[3]));
+        QCOMPARE(summary[4], QString("  3 - Kontroler 3: nije započet"));
+        // The simulator's memory tells the same: the first written, the third untouched,
+        // the second holds at least the words it confirmed (its first slot among them).
+        w.checkMemoryIsTheImage(0);
+        const TDevice &second = *w.table.Device(1);
+        QVERIFY(m.captured(1).toInt() >= 4);
+        for (int word = 0; word < 4; ++word)
+            QCOMPARE(w.net.sim->memoryWord(3, 2, second.ControllerAddress(second.TableBegin() + word)),
+                     second.DBImage[size_t(second.TableBegin() + word)]);
+        const TDevice &third = *w.table.Device(2);
+        QCOMPARE(w.net.sim->memoryWord(3, 3, third.ControllerAddress(third.TableBegin())), quint16(0xFFFF));
+        QVERIFY(w.net.frames().filter(" Do71 3 3 ").isEmpty());
+        // Nothing more goes out.
+        const qsizetype sent = w.net.frames().size();
+        QTest::qWait(200);
+        QCOMPARE(w.net.frames().size(), sent);
+    }
+
+    // The window stands in the middle of the window that opens it.
+    void centredOverItsParent()
+    {
+        QWidget main;
+        main.setGeometry(200, 150, 900, 700);
+        main.show();
+        TempDatabase db;
+        TdmGZ gz;
+        gz.connectTo(ConnectionString::forSqliteFile(db.fileName()));
+        TDeviceTable table;
+        table.Put(0, std::make_unique<TDevice>("1", "Kapija", "TK71", "", LoopbackHost, 3));
+        table.Count = 1;
+        TfrmWriteProgress window(table, *gz.connMain, &main);
+        SimulatedLink net;
+        QPoint centre, expected;
+        QString summaryName;
+        whenModalShown([&](QWidget *dialog) {
+            centre = dialog->frameGeometry().center();
+            expected = main.frameGeometry().center();
+        }, "frmWriteProgress");
+        // The summary follows the run.
+        whenModalShown([&](QWidget *dialog) {
+            summaryName = dialog->objectName();
+            dialog->grab().save(QDir::temp().filePath("dorvalen-writesummary.png"));
+            child<QPushButton>(dialog, "btnClose")->click();
+        }, "frmWriteSummary", 10000);
+        window.Execute(*net.link);
+        QVERIFY2((centre - expected).manhattanLength() <= 4,
+                 qPrintable(QString("%1,%2 against %3,%4").arg(centre.x()).arg(centre.y()).arg(expected.x()).arg(expected.y())));
+        QCOMPARE(summaryName, QString("frmWriteSummary"));
     }
 };
 
