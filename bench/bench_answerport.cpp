@@ -9,23 +9,20 @@
 
 #include "base/Settings.h"
 #include "base/SettingsStore.h"
-#include "db/ConnectionString.h"
+#include "bench/CtlSite.h"
 #include "db/schema/DemoData.h"
 #include "sim/Link71Simulator.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -180,30 +177,20 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("site"));
-        QDir(dir).mkpath(QStringLiteral("config/Brenmark"));
-        QDir(dir).mkpath(QStringLiteral("data"));
+        CtlSite::writeProfile(dir, file);
         {
             const std::unique_ptr<QSettings> settings =
                 SettingsStore::openFile(dir + QStringLiteral("/config/Brenmark/Dorvalen.reg"));
-            Settings::writeConnectionString(*settings, ConnectionString::forSqliteFile(file));
             Settings::writeLinkOptions(*settings, {10, false});
         }
-        // Below the system's range of source ports: the answer connections cannot take it.
-        for (int attempt = 0; attempt < 200 && answerPort == 0; ++attempt) {
-            const quint16 port = quint16(QRandomGenerator::global()->bounded(21000, 32000));
-            QTcpServer probe;
-            if (probe.listen(QHostAddress::LocalHost, port))
-                answerPort = port;
-        }
+        answerPort = CtlSite::freeAnswerPort();
         SimOptions options;
         options.listenAddress = QHostAddress::LocalHost;
         options.answerPort = answerPort;
         m_sim = std::make_unique<Link71Simulator>(options);
         if (!m_sim->start())
             throw std::runtime_error("the simulator could not listen");
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/config"));
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/data"));
+        m_env = CtlSite::environment(dir);
     }
 
     Run ctl(const QStringList &arguments, const Abuse *abuse = nullptr)
