@@ -7,6 +7,7 @@
 
 #include "admin/LinkStatements.h"
 #include "db/AuditQuery.h"
+#include "db/ConfirmedImages.h"
 #include "controllers/ControllerRecords.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
@@ -125,6 +126,14 @@ void collect(const QString &file)
     // The access lists of the controllers.
     attempt([&] { ReadAllControllersData(*gz.connMain, {QStringLiteral("1"), QStringLiteral("2")}, [](int, const QString &, int) {}); });
     keep(SqlDialect::controllerDataCall());
+    // What the controllers confirmed: a whole table (more rows than one statement) and a load.
+    attempt([&] {
+        QMap<int, quint16> words;
+        for (int i = 0; i < 1008; ++i)
+            words.insert(i, quint16(i));
+        StoreConfirmedWords(*gz.connMain, QStringLiteral("1"), words);
+    });
+    attempt([&] { LoadConfirmedImages(*gz.connMain); });
     // The check of a SQL Server database.
     for (const OrphanLinks::Rule &r : OrphanLinks::rules()) {
         keep(OrphanLinks::findStatement(r));

@@ -261,6 +261,15 @@ int rowAddress(const TDevice &device, int row)
     return device.ControllerAddress(device.RowIndex(row));
 }
 
+QString simulatedSlot(ReaderFixture &f, const CatalogueController &c, int row)
+{
+    const TDevice &d = f.device(c.id);
+    QString out;
+    for (int w = 0; w < TDevice::WordsPerSlot; ++w)
+        out += QString::asprintf("%.4X", f.sim().memoryWord(c.port, c.id.toInt(), rowAddress(d, row) + w));
+    return out;
+}
+
 // The enabled state of every control, by name.
 QMap<QString, bool> enabledControls(TfrmUredjaji_citanje &reader)
 {

@@ -82,6 +82,8 @@ void selectRow(TfrmUredjaji_citanje &reader, int row);
 void selectDevice(TfrmUredjaji_citanje &reader, const QString &id);
 // The controller address of a table row's first word.
 int rowAddress(const TDevice &device, int row);
+// The words the simulated controller holds for a table row, as 16 hexadecimal digits.
+QString simulatedSlot(ReaderFixture &f, const CatalogueController &c, int row);
 // The enabled state of every control, by name.
 QMap<QString, bool> enabledControls(TfrmUredjaji_citanje &reader);
 // The buttons an operation grays out.

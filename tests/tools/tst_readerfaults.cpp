@@ -34,15 +34,6 @@ void primeRow(ReaderFixture &f, const CatalogueController &c, int row, const QSt
     f.prime(c, rowAddress(f.device(c.id), row), {mediaId});
 }
 
-QString simulatedSlot(ReaderFixture &f, const CatalogueController &c, int row)
-{
-    const TDevice &d = f.device(c.id);
-    QString out;
-    for (int w = 0; w < 4; ++w)
-        out += QString::asprintf("%.4X", f.sim().memoryWord(c.port, c.id.toInt(), rowAddress(d, row) + w));
-    return out;
-}
-
 // A summary's title, then its lines in any order: controllers on one computer are
 // reported in the order of the device table.
 QStringList summaryLines(const QString &text)

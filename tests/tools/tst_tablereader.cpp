@@ -80,16 +80,6 @@ void primeRows(ReaderFixture &f, const CatalogueController &c, const SlotMap &ro
         f.prime(c, rowAddress(d, it.key()), {it.value()});
 }
 
-// The words the simulated controller holds for a table row, as 16 hexadecimal digits.
-QString simulatedSlot(ReaderFixture &f, const CatalogueController &c, int row)
-{
-    const TDevice &d = f.device(c.id);
-    QString out;
-    for (int w = 0; w < 4; ++w)
-        out += QString::asprintf("%.4X", f.sim().memoryWord(c.port, c.id.toInt(), rowAddress(d, row) + w));
-    return out;
-}
-
 // The frames of the batches the simulator received from the index-th on.
 QStringList framesSince(const Link71Simulator &sim, qsizetype index)
 {
