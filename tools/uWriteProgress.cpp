@@ -1,15 +1,14 @@
 #include "tools/uWriteProgress.h"
 
 #include "db/AuditTrail.h"
+#include "db/ConfirmedWordsWriter.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "link/devices/BackgroundImageLoad.h"
-#include "link/transport/CommandLink.h"
-#include "db/ConfirmedImages.h"
-#include "db/DbError.h"
-#include "link/sync/ControllerEngine.h"
 #include "link/devices/DeviceTable.h"
 #include "link/devices/TableRules.h"
+#include "link/sync/ControllerEngine.h"
+#include "link/transport/CommandLink.h"
 #include "tools/ControllerOutcomeText.h"
 #include "tools/TextReportDialog.h"
 #include "widgets/MessageBoxes.h"
@@ -103,6 +102,7 @@ void TfrmWriteProgress::Execute(CommandLink &link)
         connect(&engine, &ControllerEngine::jobProgress, this, &TfrmWriteProgress::jobProgress);
     const QMetaObject::Connection finished =
         connect(&engine, &ControllerEngine::jobFinished, this, &TfrmWriteProgress::jobFinished);
+    m_confirmedWriter = std::make_unique<ConfirmedWordsWriter>(m_database.connectionString());
     exec();
     recordRun();
     // Answers that come after the window has closed are not its business.
@@ -111,6 +111,10 @@ void TfrmWriteProgress::Execute(CommandLink &link)
     if (m_job && !m_job->finished())
         engine.cancel(m_job.get());
     recordConfirmed();
+    // The last controller's words are in before anyone reads the states again.
+    for (const QString &failure : m_confirmedWriter->finish())
+        qCWarning(lcWriteProgress, "confirmed words of controller %s not recorded", qPrintable(failure));
+    m_confirmedWriter.reset();
     showSummary();
     m_job.reset();
     m_link = nullptr;
@@ -276,15 +280,10 @@ void TfrmWriteProgress::jobFinished(const ControllerJob *job)
 void TfrmWriteProgress::recordConfirmed()
 {
     // Also of a write cut short: only the words the controller answered for.
-    if (!m_job || m_recorded)
+    if (!m_job || m_recorded || !m_confirmedWriter)
         return;
     m_recorded = true;
-    try {
-        StoreConfirmedWords(m_database, m_job->device().ID, m_job->outcome().confirmed);
-    } catch (const DbError &e) {
-        qCWarning(lcWriteProgress, "confirmed words of controller %s not recorded: %s", qPrintable(m_job->device().ID),
-                  qPrintable(e.text()));
-    }
+    m_confirmedWriter->store(m_job->device().ID, m_job->outcome().confirmed);
 }
 
 void TfrmWriteProgress::TimerCheckTimer()

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CommandLink;
+class ConfirmedWordsWriter;
 class DbConnection;
 class QLabel;
 class QProgressBar;
@@ -104,6 +105,8 @@ private:
     DbConnection &m_database;
     CommandLink *m_link = nullptr;
     std::unique_ptr<ControllerJob> m_job;
+    // Stores what each controller confirmed while the next one is written.
+    std::unique_ptr<ConfirmedWordsWriter> m_confirmedWriter;
     bool m_recorded = false; // the job's confirmed words are in the database
     // What the run set out to write and what it wrote, for its record on the audit trail.
     QStringList m_planned;

@@ -1,7 +1,8 @@
 // What the database remembers of the words each controller confirmed: a new store keeps
-// every other word, one controller's store leaves the others alone, and a store that
-// fails leaves the image as it was.
+// every other word, one controller's store leaves the others alone, a store that fails
+// leaves the image as it was; and the writer that stores them off the window's thread.
 #include "db/ConfirmedImages.h"
+#include "db/ConfirmedWordsWriter.h"
 #include "db/ConnectionString.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -80,6 +81,43 @@ private slots:
     {
         QVERIFY_THROWS_EXCEPTION(DbError, StoreConfirmedWords(*m_connection, "99", {{0, 1}}));
         QVERIFY(LoadConfirmedImages(*m_connection).isEmpty());
+    }
+
+    // The writer on its own thread: stores in the order given (a later word wins), names a
+    // controller whose words were refused without losing the others', and what is queued
+    // when it goes is stored before it goes.
+    void theWriterStoresInOrderAndNamesWhatFailed()
+    {
+        {
+            ConfirmedWordsWriter writer(m_connection->connectionString());
+            writer.store("1", wholeTable(0));
+            writer.store("99", {{0, 1}});
+            writer.store("1", {{10, 0xBEEF}});
+            writer.store("2", {{3, 3}});
+            const QStringList failures = writer.finish();
+            QCOMPARE(failures.size(), 1);
+            QVERIFY2(failures[0].startsWith("99: "), qPrintable(failures[0]));
+            QVERIFY(writer.finish().isEmpty());
+            writer.store("2", {{4, 4}});
+        }
+        QMap<int, quint16> first = wholeTable(0);
+        first.insert(10, 0xBEEF);
+        const QHash<QString, ConfirmedImage> images = LoadConfirmedImages(*m_connection);
+        QCOMPARE(images.value("1").words, first);
+        QCOMPARE(images.value("2").words, (QMap<int, quint16>{{3, 3}, {4, 4}}));
+        QVERIFY(!images.contains("99"));
+    }
+
+    // A database that cannot be opened: every store is named with the reason, none hangs.
+    void theWriterNamesEveryStoreItCouldNotMake()
+    {
+        ConfirmedWordsWriter writer(ConnectionString::forSqliteFile(m_db->fileName() + ".missing"));
+        writer.store("1", {{0, 1}});
+        writer.store("2", {{0, 1}});
+        const QStringList failures = writer.finish();
+        QCOMPARE(failures.size(), 2);
+        QVERIFY2(failures[0].startsWith("1: ") && failures[0].contains(".missing"), qPrintable(failures[0]));
+        QVERIFY(failures[1].startsWith("2: "));
     }
 
 private:

@@ -475,6 +475,22 @@ private slots:
         const TDevice &third = *w.table.Device(2);
         QCOMPARE(w.net.sim->memoryWord(3, 3, third.ControllerAddress(third.TableBegin())), quint16(0xFFFF));
         QVERIFY(w.net.frames().filter(" Do71 3 3 ").isEmpty());
+        // What each controller confirmed is on record, as its memory holds it: every word
+        // written to the first, the second's as far as it answered, none of the third's.
+        QMap<QString, int> recorded;
+        for (const QString &row : w.db.rows("SELECT IDKontrolera, Indeks, Rec FROM tblDorvPotvrdjenaSlika")) {
+            const QStringList f = row.split('|');
+            const TDevice &d = *w.table.Device(f[0].toInt() - 1);
+            QCOMPARE(int(w.net.sim->memoryWord(3, f[0].toInt(), d.ControllerAddress(f[1].toInt()))), f[2].toInt());
+            ++recorded[f[0]];
+        }
+        const TDevice &first = *w.table.Device(0);
+        int writtenToFirst = 0;
+        for (int i = first.TableBegin(); i < first.TableEnd(); ++i)
+            writtenToFirst += i % 4 == 3 || FormatSlot(first.DBImage, i / 4) != "FFFFFFFFFFFFFFFF";
+        QCOMPARE(recorded.value("1"), writtenToFirst);
+        QCOMPARE(recorded.value("2"), m.captured(1).toInt());
+        QVERIFY(!recorded.contains("3"));
         // Nothing more goes out.
         const qsizetype sent = w.net.frames().size();
         QTest::qWait(200);
