@@ -31,6 +31,18 @@ int waitingSlots(const TDevice &device, const ConfirmedImage &confirmed)
     return int(rows.size());
 }
 
+// Serbian counts: 1, 21, 31 … slot; 2–4, 22–24 … slota; the rest, and 11–14, slotova.
+QString slotsWaitingText(int n)
+{
+    const int tens = n % 100;
+    const int ones = n % 10;
+    if (ones == 1 && tens != 11)
+        return QStringLiteral("%1 slot čeka upis").arg(n);
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        return QStringLiteral("%1 slota čekaju upis").arg(n);
+    return QStringLiteral("%1 slotova čeka upis").arg(n);
+}
+
 } // namespace
 
 QList<ControllerStateRow> ControllerStates(TDeviceTable &table, DbConnection &connection,
@@ -83,7 +95,7 @@ QString ControllerStateText(const ControllerStateRow &row)
     case ControllerState::InAgreement:
         return QStringLiteral("u skladu sa bazom");
     case ControllerState::SlotsWaiting:
-        return QStringLiteral("%1 slotova čeka upis").arg(row.slotsWaiting);
+        return slotsWaitingText(row.slotsWaiting);
     case ControllerState::NeverConfirmed:
         return QStringLiteral("nikad potvrđeno");
     case ControllerState::Unreachable:

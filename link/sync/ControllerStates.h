@@ -36,5 +36,5 @@ struct ControllerStateRow
 QList<ControllerStateRow> ControllerStates(TDeviceTable &table, DbConnection &connection,
                                            const QSet<QString> &unreachable);
 
-// "u skladu sa bazom", "N slotova čeka upis", "nikad potvrđeno", "nedostupan".
+// "u skladu sa bazom", "N slotova čeka upis" (1 slot, 2 slota …), "nikad potvrđeno", "nedostupan".
 QString ControllerStateText(const ControllerStateRow &row);

@@ -6,6 +6,7 @@
 #include "link/devices/DBImage.h"
 #include "link/devices/ImageAlignment.h"
 #include "link/devices/TableRules.h"
+#include "link/sync/ControllerStates.h"
 #include "tools/ControllerStateWindow.h"
 
 #include <QPushButton>
@@ -95,6 +96,29 @@ private slots:
         MessageBoxes::setScripted(true);
     }
 
+    // The count of slots waiting, in Serbian's three forms.
+    void slotsWaitingSaysTheCountAsSpoken_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        for (int n : {1, 21, 101})
+            QTest::addRow("%d", n) << n << QString("%1 slot čeka upis").arg(n);
+        for (int n : {2, 4, 23, 104, 252})
+            QTest::addRow("%d", n) << n << QString("%1 slota čekaju upis").arg(n);
+        for (int n : {5, 11, 12, 14, 20, 111, 112, 257})
+            QTest::addRow("%d", n) << n << QString("%1 slotova čeka upis").arg(n);
+    }
+
+    void slotsWaitingSaysTheCountAsSpoken()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        ControllerStateRow row;
+        row.state = ControllerState::SlotsWaiting;
+        row.slotsWaiting = count;
+        QCOMPARE(ControllerStateText(row), text);
+    }
+
     // Every state as a row; the window's command writes only the changes, and a controller
     // that does not answer is shown as such until it does.
     void rowsForEachStateAndTheWriteOfTheChanges()
@@ -103,7 +127,7 @@ private slots:
         bool checked = false;
         QTimer::singleShot(0, &site.window, [&] {
             const auto finish = qScopeGuard([&] { site.window.done(QDialog::Accepted); });
-            QCOMPARE(site.column(StateColumn), (QStringList{"u skladu sa bazom", "1 slotova čeka upis",
+            QCOMPARE(site.column(StateColumn), (QStringList{"u skladu sa bazom", "1 slot čeka upis",
                                                             "nikad potvrđeno", "nikad potvrđeno"}));
             QVERIFY(!site.column(ConfirmedColumn)[0].isEmpty());
             QVERIFY(site.column(ConfirmedColumn)[2].isEmpty());
