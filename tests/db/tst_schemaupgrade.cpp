@@ -84,6 +84,10 @@ QString copyOf(const QString &resource, const QTemporaryDir &dir, const QString 
 }
 
 const QString kReleaseFile = QStringLiteral(DORVALEN_TEST_DATA "/release1.sqlite");
+// Made with the schema that already had the audit trail but neither the links' keys nor
+// the version table: a person, a link into a zone, a link to a zone that is gone and one
+// audit record.
+const QString kAuditFile = QStringLiteral(DORVALEN_TEST_DATA "/audit-trail-without-keys.sqlite");
 
 // Two versions of a small schema: the second adds a column, a key to the parent, a
 // table and an index, and changes the view.
@@ -138,6 +142,29 @@ private slots:
         QCOMPARE(upgraded.rows("SELECT IDZaposlenog, Prezime, Ime, IDSektora FROM Zaposleni ORDER BY 1"), peopleBefore);
         QCOMPARE(upgraded.rows("SELECT Naziv FROM tblDorvZone WHERE IDZone = 'ŠZ'"), QStringList{"Čačak đak"});
         QCOMPARE(upgraded.rows("SELECT count(*) FROM tblDorvKontakti"), QStringList{"2"});
+    }
+
+    // The audit table is there already: it is left as it is, with its records, and the
+    // rest is brought up to date.
+    void fileWithTheAuditTrailButNoKeysBecomesEqualToAFreshOne()
+    {
+        QTemporaryDir dir;
+        const QString file = copyOf(kAuditFile, dir, "audit.sqlite");
+        const SchemaUpgrade::Result result = SchemaUpgrade::upgradeSqliteFile(file);
+        QCOMPARE(result.fromVersion, 1);
+        QCOMPARE(result.toVersion, SchemaUpgrade::currentVersion());
+        QVERIFY(result.changes.contains("tabela tblDorvPotvrdjenaSlika napravljena"));
+        QVERIFY2(result.changes.filter("tblDorvDnevnikIzmena").isEmpty(), qPrintable(result.changes.join('\n')));
+
+        TempDatabase fresh;
+        FileDb freshDb(fresh.fileName());
+        FileDb upgraded(file);
+        QCOMPARE(structure(upgraded), structure(freshDb));
+        QVERIFY(SchemaUpgrade::sqliteDifferences(upgraded.db(), Schema::sqliteScript()).isEmpty());
+        QCOMPARE(upgraded.rows("SELECT Korisnik, Kljuc, Posle FROM tblDorvDnevnikIzmena"),
+                 QStringList{"operater|P1|Prezime=Đurić"});
+        QCOMPARE(upgraded.rows("SELECT IDZaposlenog, IDZone FROM tblDorvOsobe_Zone"), QStringList{"P1|Z1"});
+        QCOMPARE(upgraded.rows("SELECT Prezime FROM Zaposleni ORDER BY IDZaposlenog"), (QStringList{"Đurić", "Ilić"}));
     }
 
     void upgradingAgainChangesNothing()
