@@ -1,6 +1,7 @@
 #include "admin/PersonRecords.h"
 
 #include "db/DbError.h"
+#include "db/SqlRun.h"
 #include "db/SqlText.h"
 
 #include <QSqlError>
@@ -12,23 +13,9 @@ namespace {
 
 const QStringList kLinkTables = {QStringLiteral("tblDorvOsobe_Grupe"), QStringLiteral("tblDorvOsobe_Zone")};
 
-// Values are bound, so the statement reads the same on SQL Server and SQLite.
-QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
-    for (const QVariant &value : values)
-        q.addBindValue(value);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
-}
-
 int count(QSqlDatabase db, const QString &table, const QString &id)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDZaposlenog = ?").arg(table), {id});
+    QSqlQuery q = RunPrepared(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDZaposlenog = ?").arg(table), {id});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -46,7 +33,7 @@ QStringList deleteStatements(const QString &id)
 void carryToNewId(QSqlDatabase db, const QString &oldId, const QString &newId)
 {
     for (const QString &table : kLinkTables + QStringList{QStringLiteral("Zaposleni_IDMemorija")})
-        run(db, QStringLiteral("UPDATE %1 SET IDZaposlenog = ? WHERE IDZaposlenog = ?").arg(table), {newId, oldId});
+        RunPrepared(db, QStringLiteral("UPDATE %1 SET IDZaposlenog = ? WHERE IDZaposlenog = ?").arg(table), {newId, oldId});
 }
 
 Leftovers leftoversOf(QSqlDatabase db, const QString &id)

@@ -2,6 +2,7 @@
 
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "db/SqlRun.h"
 
 #include <QDir>
 
@@ -46,22 +47,9 @@ QString modeCase(const QString &mode)
     return out + QStringLiteral(" ELSE CAST(%1 AS NVARCHAR(10)) END").arg(mode);
 }
 
-QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
-}
-
 std::optional<QString> title(QSqlDatabase db, const QString &sql, const QString &id)
 {
-    QSqlQuery q = run(db, sql, {id});
+    QSqlQuery q = RunPrepared(db, sql, {id});
     if (!q.next())
         return std::nullopt;
     const QString name = q.value(1).toString().trimmed();
@@ -168,10 +156,10 @@ QString statement(const SqlDialect &dialect, Scope scope)
 
 ServingContacts ServingContacts::read(QSqlDatabase db)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT kt.IDTackePristupa, c.IDKontrolera, c.Naziv, c.Tip, "
-                                         "k.RBTouchKontakta, k.MerodavnaTabela FROM %1 WHERE %2 "
-                                         "ORDER BY kt.IDTackePristupa, c.IDKontrolera, k.RBTouchKontakta")
-                                         .arg(kServingContacts, kServingTables));
+    QSqlQuery q = RunPrepared(db, QStringLiteral("SELECT kt.IDTackePristupa, c.IDKontrolera, c.Naziv, c.Tip, "
+                                                 "k.RBTouchKontakta, k.MerodavnaTabela FROM %1 WHERE %2 "
+                                                 "ORDER BY kt.IDTackePristupa, c.IDKontrolera, k.RBTouchKontakta")
+                                                 .arg(kServingContacts, kServingTables));
     // door -> controller -> its contacts, in the order read.
     QHash<QString, QStringList> controllersOfDoor;
     QHash<QString, QStringList> contacts;

@@ -2,6 +2,7 @@
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "db/SqlRun.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,15 +15,6 @@ QString orphanCondition(const Rule &r)
 {
     return QStringLiteral("%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 p WHERE p.%3 = %4.%1)")
         .arg(r.column, r.parentTable, r.parentColumn, r.table);
-}
-
-QSqlQuery run(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text());
-    return q;
 }
 
 } // namespace
@@ -60,7 +52,7 @@ std::vector<Found> find(QSqlDatabase db)
 {
     std::vector<Found> out;
     for (const Rule &r : rules()) {
-        QSqlQuery q = run(db, findStatement(r));
+        QSqlQuery q = RunDirect(db, findStatement(r));
         Found found{r, {}};
         while (q.next())
             found.rows.append(QStringLiteral("%1 = %2: %3 = '%4'")
@@ -89,7 +81,7 @@ int remove(QSqlDatabase db)
     int removed = 0;
     inTransaction(db, [&] {
         for (const Rule &r : rules()) {
-            QSqlQuery q = run(db, removeStatement(r));
+            QSqlQuery q = RunDirect(db, removeStatement(r));
             removed += q.numRowsAffected();
         }
     });

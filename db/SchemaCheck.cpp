@@ -6,6 +6,7 @@
 #include "db/SchemaReference.h"
 #include "db/SchemaUpgrade.h"
 #include "db/SqlDialect.h"
+#include "db/SqlRun.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -14,15 +15,6 @@
 namespace SchemaCheck {
 
 namespace {
-
-QSqlQuery run(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text());
-    return q;
-}
 
 int declaredWidth(const QString &type)
 {
@@ -64,12 +56,12 @@ Expected Expected::fromScript(const QString &sqliteScript)
     SchemaReference reference(sqliteScript);
     QSqlDatabase db = reference.db();
     Expected e;
-    QSqlQuery objects = run(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') "
-                                               "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    QSqlQuery objects = RunDirect(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     while (objects.next()) {
         const QString type = objects.value(0).toString();
         const QString name = objects.value(1).toString();
-        QSqlQuery info = run(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
+        QSqlQuery info = RunDirect(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
         QMap<int, QString> key;
         QList<Column> columns;
         while (info.next()) {
@@ -87,7 +79,7 @@ Expected Expected::fromScript(const QString &sqliteScript)
         e.tables.insert(name, columns);
         if (!key.isEmpty())
             e.primaryKeys.insert(name, key.values());
-        QSqlQuery fks = run(db, QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(name));
+        QSqlQuery fks = RunDirect(db, QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(name));
         while (fks.next()) {
             const QPair<QString, QString> fk{name, fks.value(2).toString()};
             if (!e.foreignKeys.contains(fk))
@@ -155,7 +147,7 @@ Catalog readSqlServer(QSqlDatabase db, const Expected &expected)
 {
     const QStringList statements = catalogStatements(expected);
     Catalog c;
-    QSqlQuery q = run(db, statements[Columns]);
+    QSqlQuery q = RunDirect(db, statements[Columns]);
     while (q.next()) {
         const QString object = catalogKey(q.value(0).toString());
         const QString column = catalogKey(q.value(1).toString());
@@ -164,26 +156,26 @@ Catalog readSqlServer(QSqlDatabase db, const Expected &expected)
         else
             c.tables[object].insert(column, {q.value(2).toString().toLower(), q.value(3).isNull() ? 0 : q.value(3).toInt()});
     }
-    q = run(db, statements[PrimaryKeys]);
+    q = RunDirect(db, statements[PrimaryKeys]);
     while (q.next())
         c.primaryKeys[catalogKey(q.value(0).toString())].append(catalogKey(q.value(1).toString()));
-    q = run(db, statements[ForeignKeys]);
+    q = RunDirect(db, statements[ForeignKeys]);
     while (q.next())
         c.foreignKeys.insert(catalogKey(q.value(0).toString() + QLatin1Char('>') + q.value(1).toString()));
-    q = run(db, statements[Procedures]);
+    q = RunDirect(db, statements[Procedures]);
     while (q.next())
         c.procedures.insert(catalogKey(q.value(0).toString()));
-    q = run(db, statements[Rights]);
+    q = RunDirect(db, statements[Rights]);
     while (q.next())
         if (q.value(2).toInt() == 1)
             c.rights.insert(catalogKey(q.value(0).toString()) + QLatin1Char(':') + q.value(1).toString().toUpper());
-    q = run(db, statements[Collation]);
+    q = RunDirect(db, statements[Collation]);
     if (q.next())
         c.collation = q.value(0).toString();
-    q = run(db, statements[HasVersion]);
+    q = RunDirect(db, statements[HasVersion]);
     c.version = 1;
     if (q.next() && q.value(0).toInt() == 1) {
-        q = run(db, statements[Version]);
+        q = RunDirect(db, statements[Version]);
         if (q.next() && !q.value(0).isNull())
             c.version = q.value(0).toInt();
     }
