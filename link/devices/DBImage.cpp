@@ -269,15 +269,19 @@ DBImagesLoad LoadAllDBImages(TDeviceTable &table, DbConnection &connection)
     for (int slot = 0; slot < TDeviceTable::Slots; ++slot) {
         if (!fills[size_t(slot)])
             continue;
-        const DBImageLoad load = fills[size_t(slot)]->result();
-        if (!load.warning.isEmpty()) {
-            result.warnings.append(load.warning);
-            result.leftOut.insert(slot, load.warning);
-        }
-        if (!load.notFitted.isEmpty())
-            result.notFitted.insert(slot, load.notFitted);
+        result.addLeftOut(slot, fills[size_t(slot)]->result());
     }
     return result;
+}
+
+void DBImagesLoad::addLeftOut(int slot, const DBImageLoad &load)
+{
+    if (!load.warning.isEmpty()) {
+        warnings.append(load.warning);
+        leftOut.insert(slot, load.warning);
+    }
+    if (!load.notFitted.isEmpty())
+        notFitted.insert(slot, load.notFitted);
 }
 
 DBImagesLoad LoadEachDBImage(TDeviceTable &table, DbConnection &connection)
@@ -291,12 +295,7 @@ DBImagesLoad LoadEachDBImage(TDeviceTable &table, DbConnection &connection)
             result.error = DBImagesReadErrorText;
             return result;
         }
-        if (!load.warning.isEmpty()) {
-            result.warnings.append(load.warning);
-            result.leftOut.insert(slot, load.warning);
-        }
-        if (!load.notFitted.isEmpty())
-            result.notFitted.insert(slot, load.notFitted);
+        result.addLeftOut(slot, load);
     }
     return result;
 }

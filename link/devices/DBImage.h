@@ -72,6 +72,9 @@ struct DBImagesLoad
     QHash<int, QString> leftOut;
     // The media IDs that did not fit, by device-table slot.
     QHash<int, QStringList> notFitted;
+
+    // Takes in what the load of one slot's image left out.
+    void addLeftOut(int slot, const DBImageLoad &load);
 };
 
 inline const QString DBImagesReadErrorText =
